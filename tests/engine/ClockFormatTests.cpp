@@ -3,8 +3,8 @@
 
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -159,6 +159,10 @@ TEST(FormatTest, FixedRoundsExactHalvesToEven) {
                  {1e21, 0, "1000000000000000000000"},
                  {std::nan(""), 2, "NaN"}};
     for (const auto& c : cases) EXPECT_EQ(Format::Fixed(c.value, c.decimals), c.text) << c.text;
+    // The widest text there is: 309 integer digits and 99 decimals.
+    const std::string widest = Format::Fixed(-std::numeric_limits<double>::max(), 200);
+    EXPECT_EQ(widest.size(), 1u + 309 + 1 + 99);
+    EXPECT_EQ(widest.substr(0, 6), "-17976");
 }
 
 TEST_F(ManualClockTest, DateAndTimeFormats) {
@@ -176,8 +180,20 @@ TEST_F(ManualClockTest, DateAndTimeFormats) {
     EXPECT_EQ(Format::AbbreviatedMonthName(-1), "");
 }
 
+// "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx": lower-case hex, version 4, variant y in 8, 9, a, b.
+bool HasGuidShape(const std::string& guid) {
+    if (guid.size() != 36 || guid[14] != '4' ||
+        std::string_view("89ab").find(guid[19]) == std::string_view::npos)
+        return false;
+    for (size_t i = 0; i < guid.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        const char c = guid[i];
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
 TEST(FormatTest, GuidsAreLowerCaseVersion4AndUniqueAcrossThreads) {
-    const std::regex shape("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     std::vector<std::vector<std::string>> perThread(4);
     std::vector<std::thread> threads;
     for (auto& guids : perThread)
@@ -188,7 +204,7 @@ TEST(FormatTest, GuidsAreLowerCaseVersion4AndUniqueAcrossThreads) {
     std::set<std::string> all;
     for (const auto& guids : perThread)
         for (const auto& guid : guids) {
-            EXPECT_TRUE(std::regex_match(guid, shape)) << guid;
+            EXPECT_TRUE(HasGuidShape(guid)) << guid;
             all.insert(guid);
         }
     EXPECT_EQ(all.size(), 1000u);

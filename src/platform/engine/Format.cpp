@@ -92,7 +92,8 @@ std::string General(double value) {
 std::string Fixed(double value, int decimals) {
     if (!std::isfinite(value)) return NonFinite(value);
     decimals = std::clamp(decimals, 0, 99);
-    std::string out(400, '\0');
+    // Room for the largest double (309 digits), the sign, the point and 99 decimals.
+    std::string out(412, '\0');
     const auto result =
         std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
     out.resize(static_cast<size_t>(result.ptr - out.data()));
