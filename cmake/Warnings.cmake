@@ -12,3 +12,8 @@ if(DRIVORA_SANITIZE)
   add_compile_options(-fsanitize=${_sanitizers} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${_sanitizers})
 endif()
+if(DRIVORA_FUZZ)
+  # Coverage instrumentation everywhere, so the fuzzers see inside the libraries they drive.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
