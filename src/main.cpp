@@ -1,21 +1,23 @@
 // drivora: starts the game in a window, or headless with --headless.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
+#include "platform/render/OffscreenHost.h"
+#include "platform/render/WindowHost.h"
 #include "scene/MainScene.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
-    double seconds = 0;  // 0: until the player quits (window) or the demo length (headless)
+    double seconds = 0;  // 0: until quit (window), the demo length (headless), 2 s for a screenshot
     double frameTime = 0;
     std::string screenshot;
 };
@@ -25,8 +27,8 @@ void PrintUsage(std::FILE* to) {
         "usage: drivora [--headless] [--seconds S] [--dt D] [--screenshot PATH]\n"
         "  --headless         run without a window (the demo when no display is available)\n"
         "  --seconds S        stop after S seconds\n"
-        "  --dt D             headless: simulate frames of D seconds instead of following the clock\n"
-        "  --screenshot PATH  write a PNG of the last frame to PATH and exit\n"
+        "  --dt D             run frames of exactly D seconds instead of following the clock\n"
+        "  --screenshot PATH  write a PNG of the last frame to PATH and exit (after 2 s by default)\n"
         "  --help             show this text\n",
         to);
 }
@@ -77,6 +79,25 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return options;
 }
 
+// A window unless --headless is given or none can be opened; headless, the GPU is only woken up
+// when a screenshot needs real pixels.
+std::unique_ptr<engine::RenderHost> MakeHost(engine::Runtime& runtime, const Options& options) {
+    if (!options.headless) {
+        std::string error;
+        if (auto window = engine::WindowHost::Create(runtime, {}, &error)) return window;
+        engine::Log::Warning("No window could be opened ({}); running headless instead.", error);
+    }
+    engine::OffscreenHost::Options offscreen;
+    offscreen.useGpu = !options.screenshot.empty();
+    return engine::OffscreenHost::Create(runtime, offscreen);
+}
+
+double RunSeconds(const Options& options, bool window) {
+    if (options.seconds > 0) return options.seconds;
+    if (!options.screenshot.empty()) return 2;
+    return window ? 0 : 10;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,12 +107,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Runtime runtime;
+    // The host comes first: the scene reads the screen's size as it is built.
+    const std::unique_ptr<engine::RenderHost> host = MakeHost(runtime, *options);
     scene::RegisterMainScene();
     scene::LoadMainScene();
-    engine::HeadlessRunOptions run;
-    run.seconds = options->seconds > 0 ? options->seconds : 10;
-    run.frameTime = options->frameTime;
-    engine::RunHeadless(runtime, run);
+    host->Run({RunSeconds(*options, host->hasWindow()), options->frameTime});
     engine::Log::Info("Drivora stopped after {} frames.", engine::Time::frameCount());
+    if (!options->screenshot.empty() && !host->SaveScreenshot(options->screenshot)) return 1;
     return 0;
 }

@@ -1,0 +1,194 @@
+#include "platform/render/PassBuilder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+
+#include "platform/engine/GameObject.h"
+#include "platform/render/RenderRegistry.h"
+#include "platform/render/RenderSettings.h"
+
+namespace engine {
+
+namespace {
+
+bool IsBlended(Material::Shader shader) {
+    return shader == Material::Shader::Transparent || shader == Material::Shader::Additive;
+}
+
+float DistanceAlongView(const VisibilityCuller::Frustum& frustum, Vector3 point) {
+    return Vector3::Dot(point - frustum.position, frustum.forward);
+}
+
+}  // namespace
+
+void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& frustum,
+                        std::span<Renderer* const> seen, const Defaults& defaults,
+                        RenderFrame::CameraPass& pass) {
+    pass.view = camera.worldToCameraMatrix();
+    pass.projection = camera.projectionMatrix();
+    pass.position = frustum.position;
+    pass.viewport = camera.pixelRect();
+    pass.clear = camera.clearFlags;
+    pass.background = camera.backgroundColor;
+    pass.opaque.clear();
+    pass.blended.clear();
+    pass.instances.clear();
+    pass.spriteVertices.clear();
+    pass.sprites.clear();
+
+    CollectGeometry(frustum, seen);
+    // Opaque: by queue, then shader, material and mesh, so equal neighbours become one instanced draw.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        const auto key = [](const Item& item) {
+            return std::tuple(item.material->renderQueue, item.material->shader,
+                              reinterpret_cast<uintptr_t>(item.material),
+                              reinterpret_cast<uintptr_t>(item.mesh), item.subMesh);
+        };
+        return key(a) < key(b);
+    });
+    // Blended: by queue, then furthest first.
+    std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
+        if (a.material->renderQueue != b.material->renderQueue)
+            return a.material->renderQueue < b.material->renderQueue;
+        return a.distance > b.distance;
+    });
+    Batch(opaque_, pass, pass.opaque);
+    Batch(blended_, pass, pass.blended);
+
+    CollectSprites(frustum);
+    EmitSprites(camera, defaults, pass);
+    ChooseLights(frustum, pass.lighting);
+}
+
+void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std::span<Renderer* const> seen) {
+    opaque_.clear();
+    blended_.clear();
+    for (Renderer* renderer : seen) {
+        const Mesh* mesh = renderer->drawnMesh();
+        const auto& materials = renderer->sharedMaterials();
+        const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
+        const Matrix4x4* matrix = &renderer->transform().localToWorldMatrix();
+        const float distance = DistanceAlongView(frustum, matrix->GetPosition());
+        for (int subMesh = 0; subMesh < count; ++subMesh) {
+            const Material* material = materials[size_t(subMesh)].get();
+            if (!material || mesh->GetTriangles(subMesh).empty()) continue;
+            (IsBlended(material->shader) ? blended_ : opaque_)
+                .push_back({material, mesh, subMesh, matrix, distance});
+        }
+    }
+}
+
+void PassBuilder::Batch(std::vector<Item>& items, RenderFrame::CameraPass& pass,
+                        std::vector<RenderFrame::DrawBatch>& out) {
+    for (const Item& item : items) {
+        const uint32_t instance = static_cast<uint32_t>(pass.instances.size());
+        pass.instances.push_back(*item.matrix);
+        if (!out.empty()) {
+            RenderFrame::DrawBatch& last = out.back();
+            if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh) {
+                ++last.instanceCount;
+                continue;
+            }
+        }
+        out.push_back({item.mesh, item.subMesh, item.material, instance, 1});
+    }
+}
+
+void PassBuilder::CollectSprites(const VisibilityCuller::Frustum& frustum) {
+    sprites_.clear();
+    for (const ParticleSystem* system : RenderRegistry::particleSystems()) {
+        if (system->particleCount() == 0) continue;
+        const int layer = system->gameObject().layer();
+        if (!frustum.mask.Contains(layer)) continue;
+        // The box around every particle, grown by the largest quad.
+        const auto particles = system->particles();
+        Bounds box{system->WorldPosition(particles[0]), Vector3::zero};
+        float largest = 0;
+        for (const auto& particle : particles) {
+            box.Encapsulate(system->WorldPosition(particle));
+            largest = std::max(largest, system->SizeOf(particle));
+        }
+        box.Expand(largest);
+        if (!frustum.Sees(box, layer)) continue;
+        sprites_.push_back({DistanceAlongView(frustum, box.center), system, nullptr});
+    }
+    for (const LensFlare* flare : RenderRegistry::flares()) {
+        const int layer = flare->gameObject().layer();
+        if (!frustum.mask.Contains(layer) || flare->brightness <= 0) continue;
+        const Vector3 at = flare->transform().position();
+        const float across = flare->size * flare->brightness;
+        if (!frustum.Sees({at, Vector3::one * (across * 0.5f)}, layer)) continue;
+        sprites_.push_back({DistanceAlongView(frustum, at), nullptr, flare});
+    }
+    std::sort(sprites_.begin(), sprites_.end(),
+              [](const Sprite& a, const Sprite& b) { return a.distance > b.distance; });
+}
+
+void PassBuilder::EmitSprites(const Camera& camera, const Defaults& defaults, RenderFrame::CameraPass& pass) {
+    const Vector3 right = camera.transform().right(), up = camera.transform().up();
+    auto quad = [&](const Material* material, Vector3 centre, float size, Color32 color) {
+        const Vector3 r = right * (size * 0.5f), u = up * (size * 0.5f);
+        pass.spriteVertices.push_back({centre - r - u, {0, 0}, color});
+        pass.spriteVertices.push_back({centre - r + u, {0, 1}, color});
+        pass.spriteVertices.push_back({centre + r + u, {1, 1}, color});
+        pass.spriteVertices.push_back({centre + r - u, {1, 0}, color});
+        const uint32_t index = static_cast<uint32_t>(pass.spriteVertices.size() / 4 - 1);
+        if (!pass.sprites.empty() && pass.sprites.back().material == material)
+            ++pass.sprites.back().quadCount;
+        else
+            pass.sprites.push_back({material, index, 1});
+    };
+    for (const Sprite& sprite : sprites_) {
+        if (sprite.system) {
+            const Material* material =
+                sprite.system->material ? sprite.system->material.get() : defaults.particleMaterial;
+            for (const auto& particle : sprite.system->particles()) {
+                quad(material, sprite.system->WorldPosition(particle), sprite.system->SizeOf(particle),
+                     Color32::FromColor(sprite.system->ColorOf(particle)));
+            }
+        } else {
+            const LensFlare& flare = *sprite.flare;
+            Color glow = flare.color * Mathf::Min(flare.brightness, 1.0f);
+            glow.a = 1;
+            quad(defaults.flareMaterial, flare.transform().position(), flare.size * flare.brightness,
+                 Color32::FromColor(glow));
+        }
+    }
+}
+
+void PassBuilder::ChooseLights(const VisibilityCuller::Frustum& frustum, RenderFrame::Lighting& lighting) {
+    const RenderSettings::Ambient& ambient = RenderSettings::ambient;
+    lighting.ambientSky = ambient.skyColor * ambient.intensity;
+    lighting.ambientGround = ambient.groundColor * ambient.intensity;
+
+    // The sun: the one named in the settings, else the brightest directional light.
+    const Light* sun = RenderSettings::sun.get();
+    if (sun && !sun->isActiveAndEnabled()) sun = nullptr;
+    pointLights_.clear();
+    for (const Light* light : RenderRegistry::lights()) {
+        if (light->type == Light::Type::Directional) {
+            if (!RenderSettings::sun && (!sun || light->intensity > sun->intensity)) sun = light;
+            continue;
+        }
+        const Vector3 at = light->transform().position();
+        if (light->range <= 0 || !frustum.SeesAnyLayer({at, Vector3::one * light->range})) continue;
+        pointLights_.emplace_back((at - frustum.position).sqrMagnitude(), light);
+    }
+    if (sun && sun->type == Light::Type::Directional) {
+        lighting.sunDirection = sun->transform().forward();
+        lighting.sunColor = sun->color * sun->intensity;
+    } else {
+        lighting.sunColor = Color::black;
+    }
+    const size_t keep = std::min(pointLights_.size(), size_t(Light::MaxPointLights));
+    std::partial_sort(pointLights_.begin(), pointLights_.begin() + static_cast<std::ptrdiff_t>(keep),
+                      pointLights_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    lighting.pointCount = static_cast<int>(keep);
+    for (size_t i = 0; i < keep; ++i) {
+        const Light& light = *pointLights_[i].second;
+        lighting.points[i] = {light.transform().position(), light.range, light.color * light.intensity};
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+// One frame as the renderer hands it to a backend: per camera, what to clear, the lights, and the
+// culled geometry already sorted and grouped into instanced batches; sprites (particles, flares) as
+// ready-made camera-facing quads. Backends only draw what they are given.
+//
+// Every vector here lives as long as the renderer and is refilled each frame, so a steady scene
+// allocates nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Matrix4x4.h"
+#include "platform/engine/Rect.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
+
+namespace engine {
+
+struct RenderFrame {
+    struct PointLight {
+        Vector3 position;
+        float range;
+        Color color;  // already multiplied by the intensity
+    };
+    struct Lighting {
+        Vector3 sunDirection{0, -1, 0};  // the way the sunlight travels
+        Color sunColor = Color::black;   // black: no sun
+        Color ambientSky, ambientGround;
+        std::array<PointLight, Light::MaxPointLights> points{};
+        int pointCount = 0;
+    };
+    // Consecutive instances of one mesh, sub-mesh and material.
+    struct DrawBatch {
+        const Mesh* mesh;
+        int subMesh;
+        const Material* material;
+        uint32_t firstInstance;  // into CameraPass::instances
+        uint32_t instanceCount;
+    };
+    struct SpriteVertex {
+        Vector3 position;
+        Vector2 uv;
+        Color32 color;
+    };
+    // Quads of four vertices each, drawn with one material.
+    struct SpriteBatch {
+        const Material* material;
+        uint32_t firstQuad, quadCount;
+    };
+    struct CameraPass {
+        Matrix4x4 view, projection;
+        Vector3 position;
+        Rect viewport;  // pixels
+        Camera::ClearFlags clear;
+        Color background;
+        Lighting lighting;
+        std::vector<DrawBatch> opaque;   // Lit and Unlit, grouped by material
+        std::vector<DrawBatch> blended;  // Transparent and Additive, back to front
+        std::vector<Matrix4x4> instances;
+        std::vector<SpriteVertex> spriteVertices;
+        std::vector<SpriteBatch> sprites;  // back to front, after everything else
+    };
+
+    int width = 1, height = 1;
+    RenderSettings::Fog fog;
+    RenderSettings::Sky sky;
+    std::vector<CameraPass> passes;  // only the first passCount are this frame's
+    size_t passCount = 0;
+};
+
+}  // namespace engine

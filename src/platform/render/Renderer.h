@@ -1,0 +1,73 @@
+// Renderers: what makes an object visible. A renderer draws its geometry with one material per
+// sub-mesh, is culled against every enabled camera (frustum, the camera's far plane and the
+// per-layer cull distance of its object's layer) and tells its object when it becomes visible or
+// invisible: OnBecameVisible / OnBecameInvisible reach every component of the object once per frame,
+// after culling and drawing. A disabled renderer counts as invisible; an object deactivated while
+// seen turns invisible without being told (inactive objects hear nothing).
+//
+// Materials: sharedMaterial(s) are the materials as assigned, possibly shared with other renderers;
+// material() / materials() give this renderer its own copies on first use (later calls return the
+// same copies), so tinting one bike does not tint them all.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Component.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace engine {
+
+class Renderer : public Component {
+public:
+    Renderer();
+    ~Renderer() override;
+
+    // ---- materials
+    std::shared_ptr<Material> sharedMaterial() const;
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return materials_; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    // This renderer's own copy of its first material (none when it has no material).
+    std::shared_ptr<Material> material();
+    // This renderer's own copies of all its materials.
+    std::vector<std::shared_ptr<Material>> materials();
+    // Assigning materials makes them the renderer's materials as they are (no copies are made).
+    void SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
+        SetSharedMaterials(std::move(materials));
+    }
+
+    // ---- culling
+    // Seen by at least one enabled camera in the last culled frame.
+    bool isVisible() const { return visible_; }
+    // The world-space box around the geometry.
+    Bounds bounds() const;
+    // Static renderers never move: they are culled through a grid built once, with their bounds taken
+    // when they join it. Moving one afterwards needs SetStatic(false) / SetStatic(true).
+    bool isStatic() const { return static_; }
+    void SetStatic(bool isStatic);
+
+    // What it draws; nullptr (or an empty mesh) draws nothing.
+    virtual const Mesh* drawnMesh() const = 0;
+
+protected:
+    void OnEnable() override;
+
+private:
+    friend class VisibilityCuller;
+
+    std::vector<std::shared_ptr<Material>> materials_;
+    std::vector<bool> ownCopies_;  // per slot: materials_[i] is this renderer's own copy
+    bool visible_ = false;
+    bool static_ = false;
+    bool inStaticGrid_ = false;
+    Bounds cachedBounds_{};   // world bounds at the last cull (static: when the grid was built)
+    uint64_t seenStamp_ = 0;  // the cull that last found it in a camera
+    int listPosition_ = -1;
+    int visiblePosition_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,253 @@
+// Real drawing, read back pixel by pixel: in an SDL window (under Xvfb when there is no display) and
+// in the offscreen twin. Both must draw the same frame.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "XvfbDisplay.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Screen.h"
+#include "platform/render/Camera.h"
+#include "platform/render/LensFlare.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/OffscreenHost.h"
+#include "platform/render/PngCodec.h"
+#include "platform/render/ProceduralMesh.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/WindowHost.h"
+
+namespace render_test {
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::Material;
+using engine::Vector3;
+
+enum class HostKind { Window, Offscreen };
+
+constexpr int Width = 320, Height = 240;
+constexpr Color32 Background{0, 0, 128, 255};
+
+class GpuRenderTest : public ::testing::TestWithParam<HostKind> {
+protected:
+    void SetUp() override {
+        engine::Screen::ResetForTests();
+        engine::Application::ResetForTests();
+        engine::Layers::ResetToDefaults();
+        engine::RenderSettings::ResetForTests();
+        runtime = std::make_unique<engine::Runtime>();
+        if (GetParam() == HostKind::Window) {
+            std::string error;
+            ASSERT_TRUE(EnsureDisplay(&error)) << error;
+            engine::WindowHost::Options options;
+            options.width = Width;
+            options.height = Height;
+            options.vsync = false;
+            host = engine::WindowHost::Create(*runtime, options, &error);
+            ASSERT_TRUE(host) << error;
+        } else {
+            host = engine::OffscreenHost::Create(*runtime, {Width, Height, true});
+        }
+        ASSERT_TRUE(host->renderer().drawsPixels())
+            << "no GPU context: " << host->renderer().backend().description();
+        ASSERT_EQ(engine::Screen::width(), Width);
+        ASSERT_EQ(engine::Screen::height(), Height);
+
+        engine::GameObject* eye = engine::GameObject::Create("Camera");
+        eye->transform().SetPosition({0, 0, -10});
+        camera = eye->AddComponent<engine::Camera>();
+        camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+        camera->backgroundColor = Background.ToColor();
+    }
+    void TearDown() override {
+        host.reset();
+        runtime.reset();
+    }
+
+    engine::MeshRenderer* Box(Vector3 position, Vector3 size, std::shared_ptr<Material> material) {
+        engine::GameObject* object = engine::GameObject::Create("Box");
+        object->transform().SetPosition(position);
+        auto* renderer = object->AddComponent<engine::MeshRenderer>();
+        renderer->SetMesh(engine::ProceduralMesh::Box(size));
+        renderer->SetSharedMaterial(std::move(material));
+        return renderer;
+    }
+    static std::shared_ptr<Material> Paint(Material::Shader shader, Color color) {
+        auto material = std::make_shared<Material>(shader);
+        material->SetColor(color);
+        return material;
+    }
+    Color32 Pixel(int x, int y) {
+        std::vector<Color32> one(1);
+        EXPECT_TRUE(host->renderer().ReadFrame(x, y, 1, 1, one));
+        return one[0];
+    }
+    void Draw() { runtime->Frame(0.02f); }
+
+    std::unique_ptr<engine::Runtime> runtime;
+    std::unique_ptr<engine::RenderHost> host;
+    engine::Camera* camera = nullptr;
+};
+
+// Within a couple of steps per channel (software rasterisers round differently).
+::testing::AssertionResult Near(Color32 got, Color32 want, int tolerance = 3) {
+    const int d[4] = {got.r - want.r, got.g - want.g, got.b - want.b, got.a - want.a};
+    for (int v : d)
+        if (std::abs(v) > tolerance)
+            return ::testing::AssertionFailure()
+                   << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ", " << int(got.a)
+                   << "), want (" << int(want.r) << ", " << int(want.g) << ", " << int(want.b) << ", "
+                   << int(want.a) << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The interface: a label-like bar at the top left, a 2 by 2 texture, and a clipped bar.
+struct TestInterface : engine::UiLayer {
+    engine::Texture2D checker{2, 2, engine::Texture2D::Format::RGBA32, false};
+    TestInterface() {
+        checker.filterMode = engine::Texture2D::FilterMode::Point;
+        checker.SetPixel(0, 0, {255, 255, 255, 255});
+        checker.SetPixel(1, 0, {255, 0, 0, 255});
+        checker.SetPixel(0, 1, {0, 0, 255, 255});
+        checker.SetPixel(1, 1, {0, 0, 0, 255});
+        checker.Apply();
+    }
+    void DrawUi(engine::UiCanvas& canvas) override {
+        canvas.DrawRect({10, 200, 60, 20}, {0, 255, 0, 255}, nullptr, 0);
+        canvas.DrawRect({250, 10, 40, 40}, {255, 255, 255, 255}, &checker, 1);
+        canvas.PushClipRect({100, 10, 50, 20});
+        canvas.DrawRect({100, 10, 100, 20}, {255, 255, 0, 255}, nullptr, 2);
+        canvas.PopClipRect();
+        // Half-transparent over the bar: blends, and the frame stays opaque.
+        canvas.DrawRect({40, 200, 30, 20}, {255, 0, 0, 128}, nullptr, 3);
+    }
+};
+
+TEST_P(GpuRenderTest, AColouredBoxAndTheInterfaceLandWhereTheyShould) {
+    Box(Vector3::zero, {2, 2, 2}, Paint(Material::Shader::Unlit, Color::red));
+    TestInterface ui;
+    host->renderer().AddUiLayer(&ui);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), {255, 0, 0, 255})) << "box in the middle";
+    EXPECT_TRUE(Near(Pixel(5, 5), Background)) << "background in the corner";
+    EXPECT_TRUE(Near(Pixel(20, 210), {0, 255, 0, 255})) << "label bar";
+    EXPECT_TRUE(Near(Pixel(60, 210), {128, 127, 0, 255}, 4)) << "half-transparent red over green";
+    // Texture (0, 0) is its bottom-left texel.
+    EXPECT_TRUE(Near(Pixel(255, 15), {255, 255, 255, 255})) << "checker bottom left";
+    EXPECT_TRUE(Near(Pixel(285, 15), {255, 0, 0, 255})) << "checker bottom right";
+    EXPECT_TRUE(Near(Pixel(255, 45), {0, 0, 255, 255})) << "checker top left";
+    EXPECT_TRUE(Near(Pixel(285, 45), {0, 0, 0, 255})) << "checker top right";
+    EXPECT_TRUE(Near(Pixel(125, 20), {255, 255, 0, 255})) << "inside the clip";
+    EXPECT_TRUE(Near(Pixel(175, 20), Background)) << "outside the clip";
+    host->renderer().RemoveUiLayer(&ui);
+}
+
+TEST_P(GpuRenderTest, ScreenshotsAndReadPixelsHoldTheFrameBottomRowFirst) {
+    // Red above the middle, green below it.
+    Box({0, 1.5f, 0}, {20, 3, 1}, Paint(Material::Shader::Unlit, Color::red));
+    Box({0, -1.5f, 0}, {20, 3, 1}, Paint(Material::Shader::Unlit, Color::green));
+    host->Run({0.02, 0.02});
+    EXPECT_TRUE(Near(Pixel(160, 160), {255, 0, 0, 255}));
+
+    const std::string path = ::testing::TempDir() + "drivora_screenshot.png";
+    ASSERT_TRUE(host->SaveScreenshot(path));
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    engine::PngCodec::Image image;
+    ASSERT_TRUE(engine::PngCodec::Decode(bytes, image));
+    ASSERT_EQ(image.width, Width);
+    ASSERT_EQ(image.height, Height);
+    EXPECT_TRUE(Near(image.pixels[size_t(160) * Width + 160], {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(image.pixels[size_t(80) * Width + 160], {0, 255, 0, 255}));
+    std::filesystem::remove(path);
+
+    engine::Texture2D capture(40, 40, engine::Texture2D::Format::RGB24, false);
+    ASSERT_TRUE(capture.ReadPixels({140, 100, 40, 40}, 0, 0));
+    EXPECT_TRUE(Near(capture.GetPixel(20, 39), {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(capture.GetPixel(20, 0), {0, 255, 0, 255}));
+}
+
+TEST_P(GpuRenderTest, OnlyFrontFacesAreDrawn) {
+    // Seen from inside, a box shows its back faces, which are culled.
+    Box({0, 0, -10}, {4, 4, 4}, Paint(Material::Shader::Unlit, Color::red));
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), Background));
+}
+
+TEST_P(GpuRenderTest, TheSunLightsTheFacesTurnedTowardsIt) {
+    engine::RenderSettings::ambient.intensity = 0;
+    Box(Vector3::zero, {2, 2, 2}, Paint(Material::Shader::Lit, Color::white));
+    engine::GameObject* sunObject = engine::GameObject::Create("Sun");
+    auto* sun = sunObject->AddComponent<engine::Light>();
+    sun->type = engine::Light::Type::Directional;
+    sunObject->transform().SetRotation(
+        engine::Quaternion::LookRotation(Vector3::forward));  // shines away from us
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), {255, 255, 255, 255}));
+    sunObject->transform().SetRotation(
+        engine::Quaternion::LookRotation(Vector3::back));  // lights the far side
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), {0, 0, 0, 255}));
+    // A red point light in front of the box lights it red.
+    engine::GameObject* lamp = engine::GameObject::Create("Lamp");
+    lamp->transform().SetPosition({0, 0, -2});
+    auto* point = lamp->AddComponent<engine::Light>();
+    point->color = Color::red;
+    point->range = 20;
+    Draw();
+    const Color32 lit = Pixel(160, 120);
+    EXPECT_GT(lit.r, 150);
+    EXPECT_LT(lit.g, 5);
+}
+
+TEST_P(GpuRenderTest, FogHidesFarGeometryAndTheSkyFillsASkyboxCamera) {
+    Box({0, 0, 90}, {40, 40, 1}, Paint(Material::Shader::Unlit, Color::red));
+    engine::RenderSettings::fog = {true, engine::RenderSettings::FogMode::Linear, Color::grey, 0.01f, 10, 50};
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), Color32::FromColor(Color::grey)));
+
+    engine::RenderSettings::fog.enabled = false;
+    engine::RenderSettings::sky = {Color::blue, Color::white, Color::black};
+    camera->clearFlags = engine::Camera::ClearFlags::Skybox;
+    camera->transform().SetPosition({0, 0, 200});  // past the box, looking at open sky
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), {255, 255, 255, 255}, 12)) << "the horizon";
+    const Color32 top = Pixel(160, 235), bottom = Pixel(160, 5);
+    EXPECT_GT(top.b, top.r + 60) << "towards the top of the sky";
+    EXPECT_LT(int(bottom.r) + bottom.g + bottom.b, 600) << "towards the ground";
+}
+
+TEST_P(GpuRenderTest, FlaresAndParticlesGlowAdditively) {
+    engine::GameObject* siren = engine::GameObject::Create("Siren");
+    auto* flare = siren->AddComponent<engine::LensFlare>();
+    flare->color = Color::red;
+    flare->size = 4;
+    Draw();
+    const Color32 glowing = Pixel(160, 120);
+    EXPECT_GT(glowing.r, 200);
+    EXPECT_NEAR(glowing.b, Background.b, 3);
+    flare->SetEnabled(false);
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), Background));
+    // A wall in front hides the flare.
+    flare->SetEnabled(true);
+    Box({0, 0, -2}, {10, 10, 0.1f}, Paint(Material::Shader::Unlit, Color::green));
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), {0, 255, 0, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, GpuRenderTest, ::testing::Values(HostKind::Window, HostKind::Offscreen),
+                         [](const auto& info) {
+                             return info.param == HostKind::Window ? "Window" : "Offscreen";
+                         });
+
+}  // namespace
+}  // namespace render_test
