@@ -11,6 +11,7 @@
 #include "platform/engine/Time.h"
 #include "platform/render/OffscreenHost.h"
 #include "platform/render/WindowHost.h"
+#include "scene/GameServices.h"
 #include "scene/MainScene.h"
 
 namespace {
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
     engine::Runtime runtime;
     // The host comes first: the scene reads the screen's size as it is built.
     const std::unique_ptr<engine::RenderHost> host = MakeHost(runtime, *options);
+    auto* window = dynamic_cast<engine::WindowHost*>(host.get());
+    scene::GameServices services =
+        window ? scene::GameServices::ForWindow(*window) : scene::GameServices::Headless();
     scene::RegisterMainScene();
     scene::LoadMainScene();
     host->Run({RunSeconds(*options, host->hasWindow()), options->frameTime});

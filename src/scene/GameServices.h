@@ -1,0 +1,41 @@
+// The platform services the game runs on, made once by the host: sound and input, on real devices
+// in a window, on null and scripted ones headless (tests script the same ones).
+#pragma once
+
+#include <memory>
+
+namespace engine {
+class AudioSystem;
+class InputSystem;
+class ScriptedInputSource;
+class WindowHost;
+}  // namespace engine
+
+namespace scene {
+
+class GameServices {
+public:
+    // SDL audio and input; the window's events are handed to input and to the text-entry keyboard.
+    static GameServices ForWindow(engine::WindowHost& window);
+    // A null audio device that still advances playback, and a scripted input source.
+    static GameServices Headless();
+
+    GameServices(GameServices&&) noexcept;
+    GameServices& operator=(GameServices&&) noexcept;
+    ~GameServices();
+
+    engine::AudioSystem& audio() { return *audio_; }
+    engine::InputSystem& input() { return *input_; }
+    // Headless only (nullptr in a window): what tests press, touch and tilt.
+    engine::ScriptedInputSource* script() { return script_; }
+
+private:
+    GameServices() = default;
+    void LoadContent();
+
+    std::unique_ptr<engine::AudioSystem> audio_;
+    std::unique_ptr<engine::InputSystem> input_;
+    engine::ScriptedInputSource* script_ = nullptr;
+};
+
+}  // namespace scene
