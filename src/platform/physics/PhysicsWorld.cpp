@@ -1,0 +1,792 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/DebugDraw.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsQueries.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/TriangleGrid.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/physics/WheelSolver.h"
+
+namespace engine {
+namespace {
+
+// Poses the game sets closer than this to what the world wrote are rounding, not moves.
+constexpr float kMoveTolerance = 1e-3f;
+constexpr float kTurnTolerance = 1e-3f;
+// Contacts sliding slower than this use the static friction coefficient.
+constexpr float kStaticFrictionSpeed = 0.1f;
+constexpr int kDefaultSolverIterations = 10;
+
+Vector3 AbsoluteScale(const Transform& transform) {
+    const Vector3 s = transform.lossyScale();
+    return {Mathf::Abs(s.x), Mathf::Abs(s.y), Mathf::Abs(s.z)};
+}
+
+Pose TransformPose(const Transform& transform) {
+    return {transform.position(), transform.rotation()};
+}
+
+int Depth(const Transform& transform) {
+    int depth = 0;
+    for (const Transform* at = transform.parent(); at; at = at->parent()) ++depth;
+    return depth;
+}
+
+void WriteTransform(Rigidbody& body, const Pose& pose, Pose& written) {
+    Transform& transform = body.transform();
+    transform.SetPositionAndRotation(pose.position, pose.rotation);
+    transform.hasChanged = false;
+    written = pose;
+}
+
+// Where a collider's shape sits in the world, from its object's transform.
+Pose ShapePose(const Collider& collider, Vector3 shapeCenter) {
+    const Transform& transform = collider.transform();
+    return TransformPose(transform) *
+           Pose{Vector3::Scale(shapeCenter, transform.lossyScale()), Quaternion::identity};
+}
+
+// Per-contact friction, restitution and depenetration speed from the two colliders.
+bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                    const btCollisionObjectWrapper* wrap1, int, int index1) {
+    const btCollisionObject* object0 = wrap0->getCollisionObject();
+    const btCollisionObject* object1 = wrap1->getCollisionObject();
+    const Collider* a = PhysicsWorld::ColliderOf(object0, index0);
+    const Collider* b = PhysicsWorld::ColliderOf(object1, index1);
+    if (!a || !b) return false;
+
+    const btRigidBody* body0 = btRigidBody::upcast(object0);
+    const btRigidBody* body1 = btRigidBody::upcast(object1);
+    const btVector3 at = point.getPositionWorldOnB();
+    btVector3 relative(0, 0, 0);
+    if (body0) relative += body0->getVelocityInLocalPoint(at - body0->getCenterOfMassPosition());
+    if (body1) relative -= body1->getVelocityInLocalPoint(at - body1->getCenterOfMassPosition());
+    const btVector3& normal = point.m_normalWorldOnB;
+    const float sliding = (relative - normal * relative.dot(normal)).length();
+
+    const PhysicMaterial& ma = a->material();
+    const PhysicMaterial& mb = b->material();
+    const bool resting = sliding < kStaticFrictionSpeed;
+    point.m_combinedFriction =
+        PhysicMaterial::CombineValues(resting ? ma.staticFriction : ma.dynamicFriction, ma.frictionCombine,
+                                      resting ? mb.staticFriction : mb.dynamicFriction, mb.frictionCombine);
+    point.m_combinedRestitution =
+        PhysicMaterial::CombineValues(ma.bounciness, ma.bounceCombine, mb.bounciness, mb.bounceCombine);
+
+    float limit = 1e30f;
+    for (const btCollisionObject* object : {object0, object1}) {
+        if (object->getUserIndex() != PhysicsWorld::kBodyObject) continue;
+        const auto* body = static_cast<const Rigidbody*>(object->getUserPointer());
+        limit = Mathf::Min(limit, body->maxDepenetrationVelocity());
+    }
+    const float depth = -point.getDistance();
+    if (limit < 1e30f && depth > 0) {
+        // The solver closes depth * erp / step per step: cap that speed.
+        point.m_contactERP = Mathf::Min(0.2f, limit * Time::fixedDeltaTime() / depth);
+        point.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;
+    }
+    return true;
+}
+
+// Solid colliders of a body may sit on different layers: each pair of compound children is checked.
+bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
+    const auto* ca = static_cast<const Collider*>(a->getUserPointer());
+    const auto* cb = static_cast<const Collider*>(b->getUserPointer());
+    const PhysicsWorld* world = PhysicsWorld::Current();
+    if (!ca || !cb || !world) return true;
+    return world->PairAllowed(*ca, *cb);
+}
+
+}  // namespace
+
+// ---- Bullet's objects ----------------------------------------------------------------------------
+
+// Decides which pairs of native objects the broadphase hands to the narrowphase.
+struct PairFilter final : btOverlapFilterCallback {
+    const PhysicsWorld* world = nullptr;
+
+    struct Side {
+        const Rigidbody* body = nullptr;
+        bool trigger = false;
+        bool moving = false;  // a dynamic body
+        bool detects = true;
+        uint32_t layers = 0;
+    };
+
+    static Side Describe(const btCollisionObject* object) {
+        Side side;
+        if (object->getUserIndex() == PhysicsWorld::kBodyObject) {
+            side.body = static_cast<const Rigidbody*>(object->getUserPointer());
+            side.layers = side.body->solidLayerMask();
+        } else {
+            const auto* collider = static_cast<const Collider*>(object->getUserPointer());
+            side.body = collider->attachedRigidbody();
+            side.trigger = collider->isTrigger();
+            side.layers = 1u << collider->gameObject().layer();  // a change of layer refreshes the pair
+        }
+        side.moving = side.body && !side.body->isKinematic();
+        side.detects = !side.body || side.body->detectCollisions();
+        return side;
+    }
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        const Side a = Describe(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
+        const Side b = Describe(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
+        if (!a.detects || !b.detects) return false;
+        if (a.body && a.body == b.body) return false;
+        if ((world->CollisionMaskOfLayers(a.layers) & b.layers) == 0) return false;
+        if (!a.trigger && !b.trigger) return a.moving || b.moving;  // nothing reports static-kinematic
+        if (a.trigger && b.trigger) return true;
+        return a.body || b.body;  // a static trigger needs something that moves with a body
+    }
+};
+
+struct PhysicsWorld::Native {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PairFilter filter;
+};
+
+// ---- life ----------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : native_(std::make_unique<Native>()) {
+    if (current_) Log::Error("A second physics world was created; the newest one is current.");
+    current_ = this;
+    collisionMasks_.fill(0xFFFFFFFFu);
+
+    btDiscreteDynamicsWorld& world = native_->world;
+    native_->filter.world = this;
+    world.getPairCache()->setOverlapFilterCallback(&native_->filter);
+    world.setGravity(ToBullet(gravity_));
+    world.setForceUpdateAllAabbs(false);  // static colliders move only when synchronised
+    world.getSolverInfo().m_numIterations = kDefaultSolverIterations;
+    gContactAddedCallback = OnContactAdded;
+    gCompoundChildShapePairCallback = ChildShapesMayTouch;
+    gCompoundCompoundChildShapePairCallback = ChildShapesMayTouch;
+
+    Runtime& runtime = Runtime::Current();
+    runtime.AddSubsystem(this);
+    // Bodies first, so that colliders picked up afterwards find them.
+    std::vector<Rigidbody*> bodies;
+    runtime.FindObjectsOfType(bodies);
+    for (Rigidbody* body : bodies) {
+        if (body->isActiveAndEnabled()) AddBody(*body);
+    }
+    std::vector<Collider*> colliders;
+    runtime.FindObjectsOfType(colliders);
+    for (Collider* collider : colliders) {
+        if (collider->isActiveAndEnabled()) AddCollider(*collider);
+    }
+    std::vector<Joint*> joints;
+    runtime.FindObjectsOfType(joints);
+    for (Joint* joint : joints) {
+        if (joint->isActiveAndEnabled()) AddJoint(*joint);
+    }
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (Runtime::Exists()) Runtime::Current().RemoveSubsystem(this);
+    while (!joints_.empty()) RemoveJoint(*joints_.back());
+    while (!standalone_.empty()) RemoveCollider(*standalone_.back());
+    while (!bodies_.empty()) {
+        Rigidbody& body = *bodies_.back();
+        while (!body.children_.empty()) RemoveCollider(*body.children_.back());
+        while (!body.triggers_.empty()) RemoveCollider(*body.triggers_.back());
+        while (!body.wheels_.empty()) RemoveCollider(*body.wheels_.back());
+        native_->world.removeRigidBody(&body.native());
+        body.registered_ = false;
+        bodies_.pop_back();
+    }
+    gContactAddedCallback = nullptr;
+    gCompoundChildShapePairCallback = nullptr;
+    gCompoundCompoundChildShapePairCallback = nullptr;
+    if (current_ == this) current_ = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    return current_;
+}
+
+btCollisionWorld& PhysicsWorld::collisionWorld() const {
+    return native_->world;
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+void PhysicsWorld::SetGravity(Vector3 gravity) {
+    gravity_ = gravity;
+    native_->world.setGravity(ToBullet(gravity));
+    for (Rigidbody* body : bodies_) {
+        body->UpdateNativeFlags();
+        body->WakeUp();
+    }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return false;
+    return (collisionMasks_[a] & (1u << b)) == 0;
+}
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+        Log::Error("IgnoreLayerCollision: layers must be 0..31 (got {} and {}).", a, b);
+        return;
+    }
+    if (GetIgnoreLayerCollision(a, b) == ignore) return;
+    for (const auto& [from, to] : {std::pair{a, b}, std::pair{b, a}}) {
+        if (ignore) {
+            collisionMasks_[from] &= ~(1u << to);
+        } else {
+            collisionMasks_[from] |= 1u << to;
+        }
+    }
+    // Pairs already found were allowed by the old matrix: find them afresh.
+    btCollisionObjectArray& objects = native_->world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) native_->world.refreshBroadphaseProxy(objects[i]);
+}
+
+uint32_t PhysicsWorld::CollisionMaskOf(int layer) const {
+    return layer >= 0 && layer < 32 ? collisionMasks_[layer] : 0xFFFFFFFFu;
+}
+
+uint32_t PhysicsWorld::CollisionMaskOfLayers(uint32_t layers) const {
+    uint32_t mask = 0;
+    for (uint32_t bits = layers; bits; bits &= bits - 1) mask |= collisionMasks_[__builtin_ctz(bits)];
+    return mask;
+}
+
+bool PhysicsWorld::PairAllowed(const Collider& a, const Collider& b) const {
+    return !GetIgnoreLayerCollision(a.builtLayer_, b.builtLayer_);
+}
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) {
+    if (object->getUserIndex() == kBodyObject) {
+        return static_cast<const Rigidbody*>(object->getUserPointer())->ChildCollider(childIndex);
+    }
+    return static_cast<Collider*>(object->getUserPointer());
+}
+
+// ---- registration --------------------------------------------------------------------------------
+
+Rigidbody* PhysicsWorld::NearestBody(const Collider& collider) const {
+    for (const Transform* at = &collider.transform(); at; at = at->parent()) {
+        Rigidbody* body = at->gameObject().GetComponent<Rigidbody>();
+        if (body && body->registered_) return body;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider& collider) {
+    if (!collider.registered_) Attach(collider);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& collider) {
+    contacts_.Forget(collider);
+    Detach(collider);
+}
+
+void PhysicsWorld::Attach(Collider& collider) {
+    Rigidbody* body = NearestBody(collider);
+    const Transform& transform = collider.transform();
+    collider.registered_ = true;
+    collider.body_ = body;
+    collider.builtLayer_ = collider.gameObject().layer();
+    collider.builtParent_ = transform.parent();
+    collider.builtScale_ = AbsoluteScale(transform);
+
+    if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
+        if (body) body->wheels_.push_back(wheel);
+        return;
+    }
+    collider.shape_ = collider.CreateShape(collider.builtScale_);
+    if (!collider.shape_) return;
+    collider.shape_->setUserPointer(&collider);
+    const Pose world = ShapePose(collider, collider.shapeCenter());
+    collider.placement_ = body ? TransformPose(body->transform()).Inverse() * world : world;
+
+    if (collider.isTrigger() || !body) {
+        collider.object_ = std::make_unique<btCollisionObject>();
+        btCollisionObject& object = *collider.object_;
+        object.setCollisionShape(collider.shape_.get());
+        object.setUserPointer(&collider);
+        object.setUserIndex(kColliderObject);
+        int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        if (collider.isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        object.setCollisionFlags(flags);
+        object.setWorldTransform(body ? (body->ObjectPose() * collider.placement_).ToBullet()
+                                      : world.ToBullet());
+        // Static solids only meet moving things; triggers stay awake to meet each other.
+        object.setActivationState(collider.isTrigger() ? ACTIVE_TAG : ISLAND_SLEEPING);
+        native_->world.addCollisionObject(&object);
+        if (body) {
+            body->triggers_.push_back(&collider);
+            return;
+        }
+        standalone_.push_back(&collider);
+        const auto* mesh = dynamic_cast<const MeshCollider*>(&collider);
+        if (mesh && !mesh->convex()) {
+            collider.grid_ = std::make_unique<TriangleGrid>(*mesh->mesh(), collider.builtScale_);
+            gridMeshes_.push_back(&collider);
+        }
+        return;
+    }
+
+    if (!collider.shape_->isConvex() && !body->isKinematic()) {
+        Log::Warning(
+            "Mesh collider on '{}' is not convex: it cannot push a moving body against other meshes.",
+            collider.gameObject().name);
+    }
+    body->compound_->addChildShape(btTransform::getIdentity(), collider.shape_.get());
+    collider.childIndex_ = body->compound_->getNumChildShapes() - 1;
+    body->children_.push_back(&collider);
+    RefreshChildLayers(*body);
+    body->UpdateMassProperties();
+    native_->world.updateSingleAabb(&body->native());
+    body->WakeUp();
+}
+
+void PhysicsWorld::Detach(Collider& collider) {
+    if (!collider.registered_) return;
+    Rigidbody* body = collider.body_;
+    if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
+        if (body) std::erase(body->wheels_, wheel);
+    } else if (collider.object_) {
+        native_->world.removeCollisionObject(collider.object_.get());
+        std::erase(body ? body->triggers_ : standalone_, &collider);
+        collider.object_.reset();
+        if (collider.grid_) std::erase(gridMeshes_, &collider);
+        collider.grid_.reset();
+    } else if (collider.childIndex_ >= 0) {
+        // The compound moves its last child into the freed place.
+        const int index = collider.childIndex_;
+        body->compound_->removeChildShapeByIndex(index);
+        body->children_[index] = body->children_.back();
+        body->children_.pop_back();
+        if (index < static_cast<int>(body->children_.size())) body->children_[index]->childIndex_ = index;
+        RefreshChildLayers(*body);
+        body->UpdateMassProperties();
+        if (body->registered_) native_->world.updateSingleAabb(&body->native());
+        body->WakeUp();
+    }
+    collider.shape_.reset();
+    collider.childIndex_ = -1;
+    collider.body_ = nullptr;
+    collider.registered_ = false;
+}
+
+void PhysicsWorld::Reattach(Collider& collider) {
+    Detach(collider);
+    Attach(collider);
+}
+
+void PhysicsWorld::RefreshChildLayers(Rigidbody& body) {
+    body.childLayers_ = 0;
+    for (const Collider* child : body.children_) body.childLayers_ |= 1u << child->builtLayer_;
+}
+
+void PhysicsWorld::AddBody(Rigidbody& body) {
+    if (body.registered_) return;
+    body.registered_ = true;
+    const Pose pose = TransformPose(body.transform());
+    body.SetObjectPose(pose);
+    btRigidBody& native = body.native();
+    native.setInterpolationWorldTransform(native.getWorldTransform());
+    native.setLinearVelocity(btVector3(0, 0, 0));
+    native.setAngularVelocity(btVector3(0, 0, 0));
+    body.renderFrom_ = body.renderTo_ = body.lastWritten_ = pose;
+    body.depth_ = Depth(body.transform());
+    native_->world.addRigidBody(&native);
+    bodies_.push_back(&body);
+
+    // Colliders below that now belong to this body move into its compound.
+    scratchColliders_.clear();
+    body.gameObject().GetComponentsInChildren(scratchColliders_);
+    for (Collider* collider : scratchColliders_) {
+        if (collider->registered_ && collider->body_ != &body && NearestBody(*collider) == &body)
+            Reattach(*collider);
+    }
+    body.UpdateMassProperties();
+    body.WakeUp();
+    for (Joint* joint : joints_) {
+        if (!joint->constraint_) CreateConstraint(*joint);
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    if (!body.registered_) return;
+    DestroyConstraintsOf(body);
+    body.registered_ = false;
+    // The colliders go to the next body up, or become static; those about to be disabled just leave.
+    scratchColliders_.assign(body.children_.begin(), body.children_.end());
+    scratchColliders_.insert(scratchColliders_.end(), body.triggers_.begin(), body.triggers_.end());
+    scratchColliders_.insert(scratchColliders_.end(), body.wheels_.begin(), body.wheels_.end());
+    for (Collider* collider : scratchColliders_) {
+        if (collider->isActiveAndEnabled()) {
+            Reattach(*collider);
+        } else {
+            Detach(*collider);
+        }
+    }
+    native_->world.removeRigidBody(&body.native());
+    std::erase(bodies_, &body);
+    body.native().setLinearVelocity(btVector3(0, 0, 0));
+    body.native().setAngularVelocity(btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::RefilterBody(Rigidbody& body) {
+    if (!body.registered_) return;
+    native_->world.refreshBroadphaseProxy(&body.native());
+    for (Collider* trigger : body.triggers_) native_->world.refreshBroadphaseProxy(trigger->object_.get());
+}
+
+void PhysicsWorld::Teleport(Rigidbody& body, const Pose& pose) {
+    btRigidBody& native = body.native();
+    body.SetObjectPose(pose);
+    native.setInterpolationWorldTransform(native.getWorldTransform());
+    if (body.isKinematic()) {
+        native.setLinearVelocity(btVector3(0, 0, 0));
+        native.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    body.renderFrom_ = body.renderTo_ = pose;
+    WriteTransform(body, pose, body.lastWritten_);
+    native_->world.updateSingleAabb(&native);
+    PlaceAttachedTriggers(body);
+    body.WakeUp();
+}
+
+// ---- joints --------------------------------------------------------------------------------------
+
+void PhysicsWorld::AddJoint(Joint& joint) {
+    if (joint.registered_) return;
+    joint.registered_ = true;
+    joints_.push_back(&joint);
+    CreateConstraint(joint);
+}
+
+void PhysicsWorld::RemoveJoint(Joint& joint) {
+    if (!joint.registered_) return;
+    DestroyConstraint(joint);
+    std::erase(joints_, &joint);
+    joint.registered_ = false;
+}
+
+void PhysicsWorld::CreateConstraint(Joint& joint) {
+    Rigidbody* own = joint.gameObject().GetComponent<Rigidbody>();
+    Rigidbody* connected = joint.connectedBody();
+    if (!own || !own->registered_ || (connected && !connected->registered_) || own == connected) return;
+
+    // The joint's frame on its own body: at the anchor, x along the axis, y along the secondary axis.
+    const Vector3 x = joint.axis_.normalized() == Vector3::zero ? Vector3::right : joint.axis_.normalized();
+    Vector3 y = joint.secondaryAxis() - x * Vector3::Dot(joint.secondaryAxis(), x);
+    if (y.normalized() == Vector3::zero) y = Mathf::Abs(x.y) < 0.9f ? Vector3::up : Vector3::forward;
+    y = (y - x * Vector3::Dot(y, x)).normalized();
+    const Vector3 z = Vector3::Cross(x, y);
+    const btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    btQuaternion axes;
+    basis.getRotation(axes);
+    const Vector3 anchor = Vector3::Scale(joint.anchor_, own->transform().lossyScale());
+    const Pose ownFrame{anchor, FromBullet(axes)};  // in the own body's object space
+
+    const Pose ownPose = own->ObjectPose();
+    if (!joint.connectedFrameKnown_) {
+        const Pose worldFrame = ownPose * ownFrame;
+        joint.connectedFrame_ = connected ? connected->ObjectPose().Inverse() * worldFrame : worldFrame;
+        joint.connectedFrameKnown_ = true;
+    }
+    auto inCenterOfMassSpace = [](const Rigidbody& body, const Pose& frame) {
+        return Pose{frame.position - body.centerOfMass(), frame.rotation}.ToBullet();
+    };
+    const btTransform connectedFrame =
+        connected ? inCenterOfMassSpace(*connected, joint.connectedFrame_) : joint.connectedFrame_.ToBullet();
+    joint.constraint_ = joint.CreateConstraint(own->native(), connected ? &connected->native() : nullptr,
+                                               inCenterOfMassSpace(*own, ownFrame), connectedFrame);
+    if (joint.constraint_) native_->world.addConstraint(joint.constraint_.get(), !joint.enableCollision_);
+}
+
+void PhysicsWorld::DestroyConstraint(Joint& joint) {
+    if (!joint.constraint_) return;
+    native_->world.removeConstraint(joint.constraint_.get());
+    joint.constraint_.reset();
+}
+
+void PhysicsWorld::DestroyConstraintsOf(const Rigidbody& body) {
+    for (Joint* joint : joints_) {
+        btTypedConstraint* constraint = joint->constraint_.get();
+        if (!constraint) continue;
+        if (&constraint->getRigidBodyA() == &body.native() ||
+            &constraint->getRigidBodyB() == &body.native()) {
+            DestroyConstraint(*joint);
+        }
+    }
+}
+
+// ---- synchronising hand-set transforms -----------------------------------------------------------
+
+void PhysicsWorld::SyncTransforms() {
+    scratchColliders_.clear();
+    for (Rigidbody* body : bodies_) SyncBody(*body);
+    for (Collider* collider : standalone_) SyncStandalone(*collider);
+    // Colliders whose parent or scale changed are rebuilt once the lists are no longer walked.
+    for (size_t i = 0; i < scratchColliders_.size(); ++i) Reattach(*scratchColliders_[i]);
+}
+
+void PhysicsWorld::SyncBody(Rigidbody& body) {
+    Transform& transform = body.transform();
+    const bool bodyMoved = transform.hasChanged;
+    if (bodyMoved) {
+        const Pose pose = TransformPose(transform);
+        if (!pose.Near(body.lastWritten_, kMoveTolerance, kTurnTolerance)) Teleport(body, pose);
+        body.depth_ = Depth(transform);
+        transform.hasChanged = false;
+    }
+    const Pose bodyPose = TransformPose(transform);
+    bool compoundChanged = false, layersChanged = false;
+    for (std::vector<Collider*>* list : {&body.children_, &body.triggers_}) {
+        for (Collider* collider : *list) {
+            if (collider->gameObject().layer() != collider->builtLayer_) {
+                collider->builtLayer_ = collider->gameObject().layer();
+                layersChanged = true;
+                if (collider->object_) native_->world.refreshBroadphaseProxy(collider->object_.get());
+            }
+            Transform& own = collider->transform();
+            const bool moved = &own == &transform ? bodyMoved : own.hasChanged;
+            if (!moved) continue;
+            own.hasChanged = false;
+            if (own.parent() != collider->builtParent_ || !(AbsoluteScale(own) == collider->builtScale_)) {
+                scratchColliders_.push_back(collider);
+                continue;
+            }
+            const Pose placement = bodyPose.Inverse() * ShapePose(*collider, collider->shapeCenter());
+            if (placement.Near(collider->placement_, kMoveTolerance, kTurnTolerance)) continue;
+            collider->placement_ = placement;
+            compoundChanged |= !collider->object_;
+        }
+    }
+    if (layersChanged) {
+        RefreshChildLayers(body);
+        native_->world.refreshBroadphaseProxy(&body.native());
+    }
+    if (compoundChanged) {
+        body.UpdateMassProperties();
+        native_->world.updateSingleAabb(&body.native());
+    }
+    for (WheelCollider* wheel : body.wheels_) {
+        Transform& own = wheel->transform();
+        own.hasChanged = false;
+        if (own.parent() != wheel->builtParent_) scratchColliders_.push_back(wheel);
+    }
+}
+
+void PhysicsWorld::SyncStandalone(Collider& collider) {
+    btCollisionObject& object = *collider.object_;
+    if (collider.gameObject().layer() != collider.builtLayer_) {
+        collider.builtLayer_ = collider.gameObject().layer();
+        native_->world.refreshBroadphaseProxy(&object);
+    }
+    Transform& transform = collider.transform();
+    if (!transform.hasChanged) return;
+    transform.hasChanged = false;
+    if (!(AbsoluteScale(transform) == collider.builtScale_) ||
+        (transform.parent() != collider.builtParent_ && NearestBody(collider))) {
+        scratchColliders_.push_back(&collider);
+        return;
+    }
+    collider.builtParent_ = transform.parent();
+    collider.placement_ = ShapePose(collider, collider.shapeCenter());
+    object.setWorldTransform(collider.placement_.ToBullet());
+    native_->world.updateSingleAabb(&object);
+}
+
+void PhysicsWorld::PlaceAttachedTriggers(Rigidbody& body) {
+    if (body.triggers_.empty()) return;
+    const Pose pose = body.ObjectPose();
+    for (Collider* trigger : body.triggers_)
+        trigger->object_->setWorldTransform((pose * trigger->placement_).ToBullet());
+}
+
+// ---- stepping ------------------------------------------------------------------------------------
+
+void PhysicsWorld::PhysicsStep(float step) {
+    PrepareStep(step);
+    native_->world.stepSimulation(step, 0, step);
+    FinishStep();
+    contacts_.Report(native_->dispatcher, debugDraw);
+    ++stepsSinceAnimate_;
+}
+
+void PhysicsWorld::PrepareStep(float step) {
+    SyncTransforms();
+    int iterations = 0;
+    for (Rigidbody* body : bodies_) {
+        btRigidBody& native = body->native();
+        body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());
+        PlaceAttachedTriggers(*body);
+        if (body->isKinematic()) {
+            // A kinematic body's move runs from its last pose to the one it was given.
+            const Pose start = Pose::FromBullet(native.getInterpolationWorldTransform());
+            body->renderFrom_ = {start.position - start.rotation * body->centerOfMass(), start.rotation};
+            continue;
+        }
+        body->renderFrom_ = body->ObjectPose();
+        if (native.isActive()) {
+            native.setLinearVelocity(native.getLinearVelocity() / (1.0f + body->drag() * step));
+            native.setAngularVelocity(native.getAngularVelocity() / (1.0f + body->angularDrag() * step));
+        }
+        if (!body->wheels_.empty()) WheelSolver::Step(*body, step, *this);
+        if (native.isActive()) {
+            iterations = std::max(iterations, body->solverIterations() + body->solverVelocityIterations());
+        }
+    }
+    native_->world.getSolverInfo().m_numIterations = iterations > 0 ? iterations : kDefaultSolverIterations;
+}
+
+void PhysicsWorld::FinishStep() {
+    for (Rigidbody* body : bodies_) {
+        btRigidBody& native = body->native();
+        if (body->isKinematic()) {
+            body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());  // its velocity in the step
+        } else if (native.isActive()) {
+            ClampFastMotion(*body);
+            // Partly frozen axes: what the step moved along them is taken back.
+            Vector3 axes[3];
+            const uint32_t constraints = body->constraints();
+            if ((constraints & Rigidbody::FreezePosition) &&
+                (constraints & Rigidbody::FreezePosition) != Rigidbody::FreezePosition) {
+                const int count = body->FrozenAxes(Rigidbody::FreezePositionX, axes);
+                Pose pose = body->ObjectPose();
+                Vector3 moved = pose.position - body->renderFrom_.position;
+                Vector3 velocity = body->velocity();
+                for (int i = 0; i < count; ++i) {
+                    moved -= axes[i] * Vector3::Dot(moved, axes[i]);
+                    velocity -= axes[i] * Vector3::Dot(velocity, axes[i]);
+                }
+                pose.position = body->renderFrom_.position + moved;
+                body->SetObjectPose(pose);
+                native.setLinearVelocity(ToBullet(velocity));
+            }
+            if ((constraints & Rigidbody::FreezeRotation) &&
+                (constraints & Rigidbody::FreezeRotation) != Rigidbody::FreezeRotation) {
+                const int count = body->FrozenAxes(Rigidbody::FreezeRotationX, axes);
+                Vector3 spin = body->angularVelocity();
+                for (int i = 0; i < count; ++i) spin -= axes[i] * Vector3::Dot(spin, axes[i]);
+                native.setAngularVelocity(ToBullet(spin));
+            }
+        }
+        body->renderTo_ = body->ObjectPose();
+    }
+    WritePoses();
+}
+
+// Continuous detection: a body that moved further than its threshold in the step is swept along
+// the way it went and stopped where it would first have touched something.
+void PhysicsWorld::ClampFastMotion(Rigidbody& body) {
+    btRigidBody& native = body.native();
+    const float threshold = native.getCcdMotionThreshold();
+    if (threshold <= 0) return;
+    const Vector3 start = body.renderFrom_.TransformPoint(body.nativeCenter_);
+    const Vector3 motion = FromBullet(native.getCenterOfMassPosition()) - start;
+    const float distance = motion.magnitude();
+    if (distance <= threshold) return;
+    RaycastHit hit;
+    const QueryFilter filter{CollisionMaskOfLayers(body.childLayers_), false, &body};
+    if (CastSphere(*this, start, native.getCcdSweptSphereRadius(), motion, distance, filter, {&hit, 1}) == 0)
+        return;
+    btTransform clamped = native.getWorldTransform();
+    clamped.setOrigin(ToBullet(start + motion * (hit.distance / distance)));
+    native.setWorldTransform(clamped);
+    native.setInterpolationWorldTransform(clamped);
+}
+
+void PhysicsWorld::WritePoses() {
+    scratchBodies_.clear();
+    for (Rigidbody* body : bodies_) {
+        if (!body->renderTo_.Same(body->lastWritten_)) scratchBodies_.push_back(body);
+    }
+    // Parents first: writing a parent moves its children.
+    std::sort(scratchBodies_.begin(), scratchBodies_.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
+    for (Rigidbody* body : scratchBodies_) WriteTransform(*body, body->renderTo_, body->lastWritten_);
+}
+
+void PhysicsWorld::Animate(float deltaTime) {
+    // The runtime's fixed-step accumulator, shadowed: how far the frame is into the next step.
+    const float step = Time::fixedDeltaTime();
+    renderAccumulator_ += static_cast<double>(deltaTime) - stepsSinceAnimate_ * static_cast<double>(step);
+    stepsSinceAnimate_ = 0;
+    if (renderAccumulator_ < 0) renderAccumulator_ = 0;
+    if (renderAccumulator_ >= step)
+        renderAccumulator_ = std::fmod(renderAccumulator_, static_cast<double>(step));
+    const float blend = Mathf::Clamp01(static_cast<float>(renderAccumulator_ / step));
+
+    scratchBodies_.clear();
+    for (Rigidbody* body : bodies_) {
+        // A transform the game moved since the last write keeps the game's pose.
+        if (body->interpolation() != Rigidbody::Interpolation::Interpolate || body->transform().hasChanged)
+            continue;
+        scratchBodies_.push_back(body);
+    }
+    std::sort(scratchBodies_.begin(), scratchBodies_.end(),
+              [](const Rigidbody* a, const Rigidbody* b) { return a->depth_ < b->depth_; });
+    for (Rigidbody* body : scratchBodies_) {
+        const Pose pose{Vector3::Lerp(body->renderFrom_.position, body->renderTo_.position, blend),
+                        Quaternion::Slerp(body->renderFrom_.rotation, body->renderTo_.rotation, blend)};
+        if (!pose.Same(body->lastWritten_)) WriteTransform(*body, pose, body->lastWritten_);
+    }
+}
+
+// ---- trigger and contact exits -------------------------------------------------------------------
+
+void PhysicsWorld::OnObjectDeactivating(GameObject& object) {
+    contacts_.ExitPairsWithin(object);
+}
+
+void PhysicsWorld::OnComponentDisabling(Component& component) {
+    if (auto* collider = dynamic_cast<Collider*>(&component)) contacts_.ExitPairsOf(*collider);
+}
+
+// ---- debug drawing -------------------------------------------------------------------------------
+
+namespace {
+class DebugDrawAdapter final : public btIDebugDraw {
+public:
+    explicit DebugDrawAdapter(DebugDraw& sink) : sink_(sink) {}
+    void drawLine(const btVector3& from, const btVector3& to, const btVector3& color) override {
+        sink_.Line(FromBullet(from), FromBullet(to), Color(color.x(), color.y(), color.z()));
+    }
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char* warning) override { Log::Warning("Bullet: {}", warning); }
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int) override {}
+    int getDebugMode() const override { return DBG_DrawWireframe; }
+
+private:
+    DebugDraw& sink_;
+};
+}  // namespace
+
+void PhysicsWorld::DrawColliders(DebugDraw& sink) const {
+    if (!sink.Wants(DebugDraw::Colliders)) return;
+    DebugDrawAdapter adapter(sink);
+    btDiscreteDynamicsWorld& world = native_->world;
+    world.setDebugDrawer(&adapter);
+    world.debugDrawWorld();
+    world.setDebugDrawer(nullptr);
+}
+
+}  // namespace engine
