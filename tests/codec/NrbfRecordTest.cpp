@@ -1,6 +1,8 @@
 // Records mapped to graphs and back, through the writer and the reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "codec/SaveRecordFixtures.h"
 #include "platform/codec/NrbfReader.h"
 #include "platform/codec/NrbfRecord.h"
@@ -143,6 +145,29 @@ TEST(NrbfRecord, ListsGrowLikeDotNetLists) {
     const std::pair<size_t, uint32_t> cases[] = {{0, 0},   {1, 4},   {4, 4},   {5, 8},
                                                  {40, 64}, {64, 64}, {65, 128}};
     for (const auto& [count, capacity] : cases) EXPECT_EQ(ListCapacity(count), capacity) << count;
+}
+
+TEST(NrbfRecord, AWriteLargerThanTheStreamGrowsItToTheSizeNeeded) {
+    // The 8,192-byte item array goes to the stream in two 4,096-byte writes. The first is more than
+    // the stream can double into, so the stream grows to exactly what it needs; the second doubles.
+    Sample sample;
+    sample.flags.assign(8000, true);
+    Graph graph;
+    RecordEncoder().Encode(sample, "Sample", kLibrary, graph);
+    std::vector<uint8_t> bytes;
+    const auto written = Writer().Write(graph, bytes);
+    ASSERT_TRUE(written.ok());
+
+    // The body follows the array record's element type, Boolean (1): a run of 8,001 ones.
+    const auto run = std::search_n(bytes.begin(), bytes.end(), 8001, uint8_t{1});
+    ASSERT_NE(run, bytes.end());
+    const auto before = static_cast<size_t>(run - bytes.begin()) + 1;
+    ASSERT_GT(before, 1024u);
+    ASSERT_LE(before, 2048u);  // the stream has doubled to 2,048 when the array body starts
+    const size_t afterFirst = before + 4096;
+    ASSERT_GT(afterFirst, 2 * 2048u);
+    const size_t capacity = std::max(before + 8192, 2 * afterFirst);
+    EXPECT_EQ(written->bufferCapacity, bytes.size() > capacity ? 2 * capacity : capacity);
 }
 
 TEST(NrbfRecord, RefusesOtherRecordsAndTypes) {

@@ -305,7 +305,7 @@ bool Reader::ReadPrimitiveArray() {
     if (!Has(byteCount)) return Truncated();
     if (!AddObject(id)) return false;
     const uint32_t object = graph.AddPrimitiveArray(type, static_cast<uint32_t>(length));
-    std::memcpy(graph.PrimitiveBytes(object).data(), bytes_.data() + at_, byteCount);
+    if (byteCount > 0) std::memcpy(graph.PrimitiveBytes(object).data(), bytes_.data() + at_, byteCount);
     at_ += byteCount;
     return true;
 }
@@ -412,22 +412,6 @@ bool Reader::ReserveSlots(uint64_t count) {
 bool Reader::ReadCount(int32_t& count, const char* what) {
     if (!ReadInt32(count)) return false;
     if (count < 0) return Fail(fmt::format("negative {} {}", what, count));
-    return true;
-}
-
-bool Reader::ReadString(std::string_view& text) {
-    // Length in bytes as a 7-bit varint of at most five bytes.
-    uint32_t length = 0;
-    for (int shift = 0;; shift += 7) {
-        uint8_t byte = 0;
-        if (!ReadByte(byte)) return false;
-        if (shift == 28 && byte > 0x07) return Fail("a string length is out of range");
-        length |= uint32_t{byte & 0x7Fu} << shift;
-        if (!(byte & 0x80)) break;
-    }
-    if (!Has(length)) return Truncated();
-    text = {reinterpret_cast<const char*>(bytes_.data() + at_), length};
-    at_ += length;
     return true;
 }
 

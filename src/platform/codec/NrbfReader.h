@@ -65,7 +65,22 @@ private:
         return true;
     }
     bool ReadCount(int32_t& count, const char* what);
-    bool ReadString(std::string_view& text);
+    // Length in bytes as a 7-bit varint of at most five bytes, then the bytes. Inline, so that the
+    // view stays in registers on its way into the graph's tables.
+    bool ReadString(std::string_view& text) {
+        uint32_t length = 0;
+        for (int shift = 0;; shift += 7) {
+            uint8_t byte = 0;
+            if (!ReadByte(byte)) return false;
+            if (shift == 28 && byte > 0x07) return Fail("a string length is out of range");
+            length |= uint32_t{byte & 0x7Fu} << shift;
+            if (!(byte & 0x80)) break;
+        }
+        if (!Has(length)) return Truncated();
+        text = {reinterpret_cast<const char*>(bytes_.data() + at_), length};
+        at_ += length;
+        return true;
+    }
 
     ReaderLimits limits_;
     std::span<const uint8_t> bytes_;

@@ -42,34 +42,31 @@ uint32_t ListCapacity(size_t count) {
 
 // ---- encoding -------------------------------------------------------------------------------
 
-void RecordEncoder::Begin(std::string_view className, std::string_view library, Graph& graph) {
+void RecordEncoder::Begin(std::string_view library, Graph& graph) {
     graph.Clear();
     graph_ = &graph;
     library_ = graph.AddLibrary(library);
-    graph.AddClass(className, library_, false, {}, {});
-    writingValues_ = false;
+    names_.clear();
+    types_.clear();
+    values_.clear();
     emptyBooleans_ = emptyInt32s_ = emptyLists_ = kNone;
     listLayouts_.clear();
 }
 
-void RecordEncoder::BeginValues() {
-    root_ = graph_->AddInstance(0);
-    graph_->root = root_;
-    nextMember_ = 0;
-    writingValues_ = true;
+void RecordEncoder::End(std::string_view className) {
+    const uint32_t layout = graph_->AddClass(className, library_, false, names_, types_);
+    const uint32_t root = graph_->AddInstance(layout);
+    for (uint32_t i = 0; i < values_.size(); ++i) graph_->SetValue(root, i, values_[i]);
+    graph_->root = root;
 }
 
 void RecordEncoder::Field(std::string_view name, const TypeRef& type, const Value& value) {
-    if (writingValues_) {
-        graph_->SetValue(root_, nextMember_++, value);
-    } else {
-        graph_->AddMember(name, type);
-    }
+    names_.push_back(name);
+    types_.push_back(type);
+    values_.push_back(value);
 }
 
 void RecordEncoder::EnumField(std::string_view name, int32_t value, std::string_view enumClass) {
-    const TypeRef type = TypeRef::Class(enumClass, library_);
-    if (!writingValues_) return Field(name, type, {});
     // An enumeration is a value type: BinaryFormatter writes it inline as its class with value__.
     uint32_t layout = graph_->FindClass(enumClass);
     if (layout == kNone) {
@@ -79,7 +76,7 @@ void RecordEncoder::EnumField(std::string_view name, int32_t value, std::string_
     }
     const uint32_t instance = graph_->AddInstance(layout);
     graph_->SetValue(instance, 0, Value::Int32(value));
-    Field(name, type, Value::Object(instance));
+    Field(name, TypeRef::Class(enumClass, library_), Value::Object(instance));
 }
 
 uint32_t RecordEncoder::ListLayout(std::string_view listClass, const TypeRef& itemsType) {
@@ -110,11 +107,11 @@ uint32_t RecordEncoder::PrimitiveItems(PrimitiveType type, size_t size, uint32_t
 
 void RecordEncoder::operator()(std::string_view name, const BoolList& list) {
     const TypeRef itemsType = TypeRef::PrimitiveArray(PrimitiveType::Boolean);
-    if (!writingValues_) return Field(name, TypeRef::SystemClass(ListClass::Boolean), {});
     const uint32_t items = PrimitiveItems(PrimitiveType::Boolean, list.size(), emptyBooleans_);
     uint8_t* bytes = graph_->PrimitiveBytes(items).data();
     for (size_t i = 0; i < list.size(); ++i) bytes[i] = list[i] ? 1 : 0;
-    Field(name, {}, Value::Object(NewList(ListClass::Boolean, itemsType, items, list.size())));
+    Field(name, TypeRef::SystemClass(ListClass::Boolean),
+          Value::Object(NewList(ListClass::Boolean, itemsType, items, list.size())));
 }
 
 uint32_t RecordEncoder::EncodeInt32List(const Int32List& list) {
@@ -124,13 +121,11 @@ uint32_t RecordEncoder::EncodeInt32List(const Int32List& list) {
 }
 
 void RecordEncoder::operator()(std::string_view name, const Int32List& list) {
-    if (!writingValues_) return Field(name, TypeRef::SystemClass(ListClass::Int32), {});
-    Field(name, {}, Value::Object(EncodeInt32List(list)));
+    Field(name, TypeRef::SystemClass(ListClass::Int32), Value::Object(EncodeInt32List(list)));
 }
 
 void RecordEncoder::operator()(std::string_view name, const Int32ListList& list) {
     const TypeRef itemsType = TypeRef::SystemClass(ListClass::Int32ListArray);
-    if (!writingValues_) return Field(name, TypeRef::SystemClass(ListClass::Int32List), {});
     uint32_t items = emptyLists_;
     if (!list.empty() || items == kNone) {
         items = graph_->AddObjectArray(TypeRef::SystemClass(ListClass::Int32), ListCapacity(list.size()));
@@ -139,7 +134,8 @@ void RecordEncoder::operator()(std::string_view name, const Int32ListList& list)
     for (size_t i = 0; i < list.size(); ++i) {
         graph_->SetValue(items, static_cast<uint32_t>(i), Value::Object(EncodeInt32List(list[i])));
     }
-    Field(name, {}, Value::Object(NewList(ListClass::Int32List, itemsType, items, list.size())));
+    Field(name, TypeRef::SystemClass(ListClass::Int32List),
+          Value::Object(NewList(ListClass::Int32List, itemsType, items, list.size())));
 }
 
 // ---- decoding -------------------------------------------------------------------------------

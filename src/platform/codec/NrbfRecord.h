@@ -50,10 +50,9 @@ public:
     // The graph refers to both names and to the records' member names, which must outlive it.
     template <typename Record>
     void Encode(const Record& record, std::string_view className, std::string_view library, Graph& graph) {
-        Begin(className, library, graph);
+        Begin(library, graph);
         Record::VisitMembers(record, *this);
-        BeginValues();
-        Record::VisitMembers(record, *this);
+        End(className);
     }
 
     // ---- visitor
@@ -78,8 +77,9 @@ public:
     }
 
 private:
-    void Begin(std::string_view className, std::string_view library, Graph& graph);
-    void BeginValues();
+    void Begin(std::string_view library, Graph& graph);
+    // Adds the record's class and instance once its members are known.
+    void End(std::string_view className);
     void Field(std::string_view name, const TypeRef& type, const Value& value);
     void EnumField(std::string_view name, int32_t value, std::string_view enumClass);
     uint32_t ListLayout(std::string_view listClass, const TypeRef& itemsType);
@@ -89,9 +89,10 @@ private:
 
     Graph* graph_ = nullptr;
     uint32_t library_ = kNone;
-    uint32_t root_ = kNone;
-    uint32_t nextMember_ = 0;
-    bool writingValues_ = false;
+    // The record's members, gathered in one pass over its fields.
+    std::vector<std::string_view> names_;
+    std::vector<TypeRef> types_;
+    std::vector<Value> values_;
     uint32_t emptyBooleans_ = kNone, emptyInt32s_ = kNone, emptyLists_ = kNone;
     // The layouts of the list classes added so far, by the address of their (static) name.
     std::vector<std::pair<const char*, uint32_t>> listLayouts_;

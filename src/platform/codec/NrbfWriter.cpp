@@ -25,6 +25,8 @@ CodecResult<Writer::Written> Writer::Write(const Graph& graph, std::vector<uint8
     graph_ = &graph;
     out_ = &out;
     start_ = size_ = out.size();
+    // Work in whatever room the buffer already has, so a reused buffer is not grown again.
+    out.resize(std::max(out.capacity(), start_ + 256));
     capacity_ = 0;
     objectIds_.assign(graph.objects.size(), 0);
     libraryIds_.assign(graph.libraries.size(), 0);
@@ -60,6 +62,7 @@ CodecResult<Writer::Written> Writer::Write(const Graph& graph, std::vector<uint8
         }
     }
     PutByte(RecordType::MessageEnd);
+    CatchUpStreamCapacity(size_ - start_);
     out.resize(ok ? size_ : start_);
     if (!ok) return CodecError{error_};
     return Written{size_ - start_, capacity_};
@@ -270,8 +273,15 @@ void Writer::FlushNulls(uint32_t& run) {
     run = 0;
 }
 
-void Writer::GrowStreamCapacity(size_t needed) {
-    capacity_ = std::max({needed, kMinimumStreamCapacity, capacity_ * 2});
+void Writer::CatchUpStreamCapacity(size_t position) {
+    while (capacity_ < position) capacity_ = capacity_ == 0 ? kMinimumStreamCapacity : capacity_ * 2;
+}
+
+void Writer::NoteLargeWrite(size_t size) {
+    const size_t position = size_ - start_;
+    CatchUpStreamCapacity(position);
+    const size_t needed = position + size;
+    if (needed > capacity_) capacity_ = std::max({needed, kMinimumStreamCapacity, capacity_ * 2});
 }
 
 void Writer::PutString(std::string_view text) {

@@ -53,15 +53,18 @@ private:
     bool Fail(std::string message);
 
     void Put(const void* data, size_t size) {
-        // The capacity a .NET MemoryStream reaches under the same sequence of writes: whenever a
-        // write does not fit, the largest of the size needed, 256 bytes and twice the old capacity.
-        const size_t needed = size_ + size - start_;
-        if (needed > capacity_) GrowStreamCapacity(needed);
+        if (size > kSmallWrite) NoteLargeWrite(size);
         if (size_ + size > out_->size()) out_->resize(std::max(size_ + size, out_->size() * 2));
         std::memcpy(out_->data() + size_, data, size);
         size_ += size;
     }
-    void GrowStreamCapacity(size_t needed);
+    // The capacity a .NET MemoryStream reaches under the same writes: whenever a write does not
+    // fit, the largest of the size needed, 256 bytes and twice the old capacity. A write of at most
+    // 256 bytes therefore only ever doubles it (or makes it 256), so only larger writes are noted as
+    // they happen; the doublings up to a position are caught up when needed.
+    static constexpr size_t kSmallWrite = 256;
+    void CatchUpStreamCapacity(size_t position);
+    void NoteLargeWrite(size_t size);
     void PutByte(uint8_t byte) { Put(&byte, 1); }
     void PutInt32(int32_t value) { Put(&value, sizeof value); }
     void PutInt64(uint64_t value) { Put(&value, sizeof value); }

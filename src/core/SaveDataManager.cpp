@@ -1,0 +1,270 @@
+#include "core/SaveDataManager.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/ManagerInstance.h"
+#include "platform/codec/Utf.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Mathf.h"
+#include "platform/engine/Random.h"
+#include "platform/storage/PreferenceStore.h"
+#include "vehicle/VehicleManager.h"
+#include "world/CollectableManager.h"
+
+namespace {
+
+constexpr std::string_view kTokenCharacters = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+size_t Index(SaveDataManager::SaveDataTypes type) {
+    return static_cast<size_t>(type);
+}
+
+}  // namespace
+
+void SaveDataManager::Awake() {
+    if (!core::ClaimInstance(Instance, this)) return;
+    auto codec = StoredRecordCodec::Create(EncryptionKey, IterationLimit, LibraryName);
+    if (codec) {
+        codec_.emplace(std::move(*codec));
+    } else {
+        engine::Log::Error(
+            "Save data is disabled: {}. Nothing is loaded from or saved to the preference store.",
+            codec.error());
+    }
+    LoadData();
+}
+
+void SaveDataManager::OnDestroy() {
+    core::ReleaseInstance(Instance, this);
+}
+
+std::string_view SaveDataManager::KeyName(SaveDataTypes type) {
+    return type == SaveDataTypes::SavedData_Settings ? "SavedData_Settings" : "SavedData_Analytics";
+}
+
+// ---- loading --------------------------------------------------------------------------------
+
+void SaveDataManager::LoadData() {
+    engine::PreferenceStore& store = engine::PreferenceStore::Get();
+    if (codec_ && !store.openError().empty()) {
+        engine::Log::Error("Loading the preference store failed: {}. Both records start from their defaults.",
+                           store.openError());
+    }
+    PlayerSettings = LoadRecord<SettingsStore>(SaveDataTypes::SavedData_Settings, store);
+    PlayerSettings.RepairControlMethod();
+    PlayerAnalytics = LoadRecord<AnalyticsStore>(SaveDataTypes::SavedData_Analytics, store);
+    ExtendToContent();
+    if (!PlayerAnalytics.HasMergedBackToSaveDataManager) MigrateOlderLayout(store);
+
+    const VehicleManager* vehicles = VehicleManager::Instance;
+    if (vehicles) {
+        const int bike = PlayerAnalytics.LastUsedVehicleId, rider = PlayerAnalytics.LastUsedRiderId;
+        if (PlayerAnalytics.RepairSelection({vehicles->bikes.size(), vehicles->riders.size()})) {
+            engine::Log::Warning(
+                "The progress record selected bike {} and rider {}; the game has {} bikes and {} riders, "
+                "so bike {} and rider {} are selected instead.",
+                bike, rider, vehicles->bikes.size(), vehicles->riders.size(),
+                PlayerAnalytics.LastUsedVehicleId, PlayerAnalytics.LastUsedRiderId);
+        }
+    }
+    engine::Log::Debug(debugLogging, "SaveDataManager: both records loaded; {} credits, {} collected flags",
+                       PlayerAnalytics.PlayerCash, PlayerAnalytics.collectables.size());
+}
+
+template <typename Record>
+Record SaveDataManager::LoadRecord(SaveDataTypes type, engine::PreferenceStore& store) {
+    if (!codec_) return Record();
+    const std::string text = store.GetString(KeyName(type), "");
+    auto decoded = Decode<Record>(text);
+    if (!decoded) {
+        KeepUnreadable(type, text, store);
+        return Record();
+    }
+    keepUnsaved_[Index(type)] = false;
+    return decoded->value_or(Record());
+}
+
+void SaveDataManager::KeepUnreadable(SaveDataTypes type, const std::string& text,
+                                     engine::PreferenceStore& store) {
+    // A spare key not used yet, so that an earlier unrecovered text is never replaced.
+    const std::string base = std::string(KeyName(type)) + ".unreadable";
+    std::string spare = base;
+    for (int n = 2; store.HasKey(spare); ++n) spare = base + "-" + std::to_string(n);
+    if (store.SetString(spare, text)) {
+        keepUnsaved_[Index(type)] = false;
+        engine::Log::Warning(
+            "The stored {} record could not be read; its text was kept under the key \"{}\" "
+            "(drivora-save can recover it) and the record starts from its defaults.",
+            KeyName(type), spare);
+    } else {
+        keepUnsaved_[Index(type)] = true;
+        engine::Log::Error(
+            "The stored {} record could not be read, nor kept under a spare key ({}); it is left "
+            "in place and will not be overwritten in this run.",
+            KeyName(type), store.lastError());
+    }
+}
+
+void SaveDataManager::ExtendToContent() {
+    std::vector<int32_t> groupIds;
+    AnalyticsStore::ContentCounts content;
+    if (const VehicleManager* vehicles = VehicleManager::Instance) {
+        content.bikes = vehicles->bikes.size();
+        content.riders = vehicles->riders.size();
+        for (const auto& upgrade : vehicles->statUpgradeData) groupIds.push_back(upgrade.groupId);
+        content.statUpgradeGroupIds = groupIds;
+    } else {
+        engine::Log::Error(
+            "SaveDataManager: there is no vehicle manager yet, so the bike and rider lists of the "
+            "progress record are not extended.");
+    }
+    if (const CollectableManager* collectables = CollectableManager::instance) {
+        content.collectables = collectables->collectables.size();
+    } else {
+        engine::Log::Error(
+            "SaveDataManager: there is no collectable manager yet, so the collected flags of the "
+            "progress record are not extended.");
+    }
+    PlayerAnalytics.ExtendToContent(content);
+}
+
+void SaveDataManager::MigrateOlderLayout(engine::PreferenceStore& store) {
+    AnalyticsStore& progress = PlayerAnalytics;
+    progress.PlayerCash = engine::Mathf::RoundToInt(store.GetFloat("PlayerCash", 10000));
+    progress.TotalPlayTime = store.GetFloat("TotalPlayTime", 0);
+    progress.LastUsedVehicleId = store.GetInt("SavedBike", 0);
+    const std::array<bool, 4> owned = {
+        true,
+        store.GetInt("Zizari T2000 TD") == 1 || store.GetInt("Zizari T2000 TDX") == 1,
+        store.GetInt("Roze Zez AVE") == 1,
+        store.GetInt("Zizuza 2004 Turbo") == 1 || store.GetInt("Zizuza 2006 Turbo X") == 1,
+    };
+    for (size_t bike = 0; bike < owned.size() && bike < progress.vehicleOwnership.size(); ++bike) {
+        if (owned[bike]) progress.vehicleOwnership[bike] = true;
+    }
+    progress.HasMergedBackToSaveDataManager = true;
+}
+
+// ---- saving ---------------------------------------------------------------------------------
+
+void SaveDataManager::SaveSingle(SaveDataTypes SelectedSave) {
+    if (!codec_) {
+        engine::Log::Error("Save data is disabled (the EncryptionKey setting was refused); {} is not saved.",
+                           KeyName(SelectedSave));
+        return;
+    }
+    if (keepUnsaved_[Index(SelectedSave)]) {
+        engine::Log::Error("{} is not saved: its unreadable stored text could not be kept aside.",
+                           KeyName(SelectedSave));
+        return;
+    }
+    const std::string text = SelectedSave == SaveDataTypes::SavedData_Settings ? EncryptData(PlayerSettings)
+                                                                               : EncryptData(PlayerAnalytics);
+    if (text.empty()) return;
+    SaveEncryptedString(SelectedSave, text);
+}
+
+void SaveDataManager::SaveData() {
+    SaveSingle(SaveDataTypes::SavedData_Settings);
+    SaveSingle(SaveDataTypes::SavedData_Analytics);
+}
+
+void SaveDataManager::DeleteSaveData() {
+    engine::Log::Info("Clearing all saved data!");
+    engine::PreferenceStore::Get().DeleteAll();
+    EncryptedTokenData.clear();
+    keepUnsaved_[0] = keepUnsaved_[1] = false;
+    LoadData();
+    SaveData();
+}
+
+void SaveDataManager::SaveEncryptedString(SaveDataTypes KeyName, const std::string& Data) {
+    const std::string key(SaveDataManager::KeyName(KeyName));
+    engine::PreferenceStore& store = engine::PreferenceStore::Get();
+    if (!store.SetString(key, Data)) {
+        engine::Log::Error("Saving the preference store failed: {}. The records stay in memory unchanged.",
+                           store.lastError());
+    }
+    EncryptedTokenData[key] = Data;
+}
+
+// ---- the stored text ------------------------------------------------------------------------
+
+template <typename Record>
+std::string SaveDataManager::Encode(const Record& record) {
+    if (!codec_) return {};
+    auto text = codec_->EncodeText(record);
+    if (!text) {
+        engine::Log::Error("Save data serialization failed! Reason: {}", text.error());
+        return {};
+    }
+    return std::move(*text);
+}
+
+template <typename Record>
+engine::CodecResult<std::optional<Record>> SaveDataManager::Decode(const std::string& text) {
+    if (!codec_) return std::optional<Record>();
+    auto decoded = codec_->DecodeText<Record>(text);
+    if (!decoded) engine::Log::Error("Load data serialization failed! Reason: {}", decoded.error());
+    return decoded;
+}
+
+std::string SaveDataManager::EncryptData(const SettingsStore& record) {
+    return Encode(record);
+}
+std::string SaveDataManager::EncryptData(const AnalyticsStore& record) {
+    return Encode(record);
+}
+
+SettingsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
+                                             const SettingsStore& DefaultReturnVal) {
+    auto decoded = Decode<SettingsStore>(LoadedRawData);
+    return decoded && *decoded ? **decoded : DefaultReturnVal;
+}
+
+AnalyticsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
+                                              const AnalyticsStore& DefaultReturnVal) {
+    auto decoded = Decode<AnalyticsStore>(LoadedRawData);
+    return decoded && *decoded ? std::move(**decoded) : DefaultReturnVal;
+}
+
+// ---- text utilities -------------------------------------------------------------------------
+
+std::string SaveDataManager::GenerateRandomToken(int Length) {
+    engine::Random::InitState(static_cast<uint64_t>(engine::Clock::Get().LocalTicks()));
+    std::string token;
+    for (int i = 0; i < Length; ++i) {
+        token.push_back(
+            kTokenCharacters[engine::Random::Range(0, static_cast<int>(kTokenCharacters.size()))]);
+    }
+    return token;
+}
+
+std::string SaveDataManager::XORString(const std::string& Input, const std::string& Key) {
+    const std::u16string input = engine::Utf::Utf8ToUtf16(Input);
+    const std::u16string key = engine::Utf::Utf8ToUtf16(Key.empty() ? EncryptionKey : Key);
+    if (input.empty() || key.empty()) return Input;
+
+    const double length = static_cast<double>(input.size());
+    const size_t step = input.size() < 500 ? 1 : static_cast<size_t>(std::floor(length / 500.0));
+    const auto count = static_cast<size_t>(std::ceil(length / static_cast<double>(step)));
+    std::u16string output = input;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = i * step;
+        const auto a = static_cast<uint8_t>(Utf16ToUtf8(input[at])[0]);
+        const auto b = static_cast<uint8_t>(Utf16ToUtf8(key[at % key.size()])[0]);
+        output[at] = static_cast<char16_t>(std::to_string(a ^ b)[0]);
+    }
+    return engine::Utf::Utf16ToUtf8(output);
+}
+
+std::string SaveDataManager::Utf16ToUtf8(char16_t character) {
+    return engine::Utf::Utf16ToUtf8(std::u16string_view(&character, 1));
+}
+
+std::string SaveDataManager::Utf16ToUtf8(std::u16string_view text) {
+    return engine::Utf::Utf16ToUtf8(text);
+}
