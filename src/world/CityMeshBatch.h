@@ -1,0 +1,69 @@
+// Merged city geometry: everything of one surface in one chunk, drawn by one renderer and held by
+// one static triangle-mesh collider. Faces go into the render part, the collision part or both, so a
+// building can be drawn with its window bands and collide as a plain box.
+//
+// Positions are given in world space and stored relative to the batch's origin (the chunk's corner),
+// which keeps the numbers small and lets copies of the chunk share the batch's meshes. Faces are
+// flat (their own vertices and normal) and are wound to face the direction they are given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Vector.h"
+#include "platform/physics/CollisionMesh.h"
+#include "platform/render/Mesh.h"
+
+class CityMeshBatch {
+public:
+    enum Parts : uint8_t { Render = 1, Collision = 2, Both = Render | Collision };
+
+    explicit CityMeshBatch(engine::Vector3 origin = engine::Vector3::zero) : origin_(origin) {}
+
+    // ---- faces
+    // A flat quad; the corners run round it in either direction and the face looks towards `facing`.
+    void AddQuad(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 d, engine::Vector3 facing,
+                 engine::Color32 color, Parts parts = Both);
+    void AddTriangle(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 facing,
+                     engine::Color32 color, Parts parts = Both);
+    // An axis-aligned rectangle at height y, facing up.
+    void AddRect(float minX, float minZ, float maxX, float maxZ, float y, engine::Color32 color, Parts parts = Both);
+    // A box standing on `base` (the centre of its bottom), turned `yaw` degrees about y; the bottom
+    // face is left out, as everything the city builds stands on something.
+    void AddBox(engine::Vector3 base, engine::Vector3 size, float yaw, engine::Color32 color, Parts parts = Both);
+    // An upright prism of `sides` faces round the y axis (a pillar, a bin), capped at the top.
+    void AddPrism(engine::Vector3 base, float radius, float height, int sides, engine::Color32 color,
+                  Parts parts = Both);
+
+    // ---- results
+    bool hasRender() const { return !triangles_.empty(); }
+    bool hasCollision() const { return collision_ && !collision_->indices.empty(); }
+    int renderTriangleCount() const { return static_cast<int>(triangles_.size() / 3); }
+    // World-space box around every face added so far (either part); empty until something is added.
+    bool empty() const { return empty_; }
+    engine::Vector3 min() const { return min_; }
+    engine::Vector3 max() const { return max_; }
+    engine::Vector3 origin() const { return origin_; }
+
+    // The render part as a mesh in the batch's local space.
+    std::shared_ptr<engine::Mesh> ToMesh(std::string name) const;
+    // The collision part; shared by every collider built from it.
+    std::shared_ptr<const engine::CollisionMesh> collisionMesh() const { return collision_; }
+
+private:
+    void Grow(engine::Vector3 point);
+    void AddRenderFace(const engine::Vector3* corners, int count, engine::Vector3 normal, engine::Color32 color);
+    void AddCollisionFace(const engine::Vector3* corners, int count);
+
+    engine::Vector3 origin_;
+    std::vector<engine::Vector3> vertices_, normals_;
+    std::vector<engine::Color32> colors_;
+    std::vector<uint32_t> triangles_;
+    std::shared_ptr<engine::CollisionMesh> collision_;
+    engine::Vector3 min_, max_;
+    bool empty_ = true;
+};

@@ -1,0 +1,52 @@
+// The colours the city is painted in. The city's meshes carry them as vertex colours, so the whole
+// city shares one lit material and a chunk's surfaces draw in one go.
+#pragma once
+
+#include <array>
+
+#include "platform/engine/Color.h"
+
+struct CityPalette {
+    using C = engine::Color32;
+
+    // ---- roads
+    static constexpr C street{58, 58, 62, 255};
+    static constexpr C avenue{50, 50, 54, 255};
+    static constexpr C highway{66, 66, 70, 255};
+    static constexpr C bridge{92, 80, 70, 255};
+    static constexpr C deck{128, 126, 122, 255};
+    static constexpr C barrier{196, 194, 188, 255};
+    static constexpr C pillar{140, 138, 134, 255};
+
+    // ---- ground
+    static constexpr C pavement{168, 166, 158, 255};
+    static constexpr C kerb{198, 196, 188, 255};
+    static constexpr C grass{78, 128, 58, 255};
+    static constexpr C sand{214, 192, 130, 255};
+    static constexpr C dirt{120, 96, 70, 255};
+    static constexpr C lakeBed{150, 132, 96, 255};
+    static constexpr C water{40, 100, 150, 170};
+
+    // ---- ramps
+    static constexpr C rampPath{150, 140, 128, 255};
+    static constexpr C rampWedge{178, 72, 52, 255};
+    static constexpr C rampSide{120, 60, 48, 255};
+
+    // ---- buildings: facade colours by style; windows; roofs are the facade darkened
+    static constexpr std::array<C, 8> facades{C{196, 182, 160, 255}, C{170, 94, 74, 255},  C{150, 160, 170, 255},
+                                              C{214, 206, 186, 255}, C{120, 112, 104, 255}, C{186, 150, 110, 255},
+                                              C{104, 128, 140, 255}, C{226, 222, 214, 255}};
+    static constexpr C window{56, 70, 88, 255};
+    static constexpr C Darker(C c, int percent) {
+        return {static_cast<uint8_t>(c.r * percent / 100), static_cast<uint8_t>(c.g * percent / 100),
+                static_cast<uint8_t>(c.b * percent / 100), c.a};
+    }
+
+    // ---- props
+    static constexpr C coneOrange{240, 110, 20, 255};
+    static constexpr C coneWhite{235, 235, 230, 255};
+    static constexpr C barrierRed{200, 40, 30, 255};
+    static constexpr C binGreen{40, 90, 50, 255};
+    static constexpr C binLid{28, 40, 30, 255};
+    static constexpr C crate{150, 105, 60, 255};
+};

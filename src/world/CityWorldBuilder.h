@@ -1,0 +1,53 @@
+// Turns a loaded city into its part of the game world, under the map's root object:
+//  - the ground, roads, ramps, buildings and structures, merged chunk by chunk into one static
+//    renderer and one static triangle-mesh collider per surface (layers and tags from layers.json;
+//    each ground surface tagged as the bike's surface list names it),
+//  - the water's surface and its trigger volumes tagged "Water",
+//  - copies of the chunks near each wrap edge on the far side of it, sharing the chunks' meshes, so
+//    the world goes on past the edge by the wrap margin (only the bike and the camera are shifted),
+//  - a placement point per stunt jump where its trigger belongs (inside the ramp's airborne arc),
+//  - the loose props, frozen and hidden, under the frozen-prop parent (copies near the edges too),
+//  - the road-only navigation mesh, in play while the map is shown (see CityNavMesh).
+// Objects wake once everything is in place, as stored scene data would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
+#include "world/CityNavMesh.h"
+#include "world/WorldLayers.h"
+#include "world/citymap/CityMap.h"
+
+class CityWorldBuilder {
+public:
+    struct Settings {
+        float chunkSize = 250;
+        bool buildNavMesh = true;
+        // The road agent is a car: half-metre voxels keep the mesh true to the lanes and quick to build.
+        float navVoxelSize = 0.5f;
+        // When set, the navigation mesh is read from this file if it was built from the same city and
+        // settings, and otherwise built and written there.
+        std::string navCachePath;
+    };
+
+    struct StuntJumpPoint {
+        int collectableId = 0;
+        int rampIndex = -1;
+        engine::Handle<engine::Transform> point;
+    };
+
+    struct Result {
+        int chunkObjects = 0;  // copies across the edges included
+        int renderers = 0;
+        int meshColliders = 0;
+        int waterTriggers = 0;
+        int renderTriangles = 0;  // in the shared meshes, each counted once
+        std::vector<engine::Handle<engine::GameObject>> props;
+        std::vector<StuntJumpPoint> stuntJumps;
+        engine::Handle<CityNavMesh> navMesh;  // null when no navigation mesh was built
+    };
+
+    static Result Build(const CityMap& city, engine::Transform& mapRoot, engine::Transform& frozenPropParent,
+                        const WorldLayers& layers, const Settings& settings);
+};
