@@ -1,13 +1,25 @@
 #include "scene/MainScene.h"
 
 #include "platform/engine/Scene.h"
+#include "scene/SceneBuild.h"
+#include "scene/SceneContent.h"
 
 namespace scene {
 
+namespace {
+
+void BuildMainScene(engine::Scene& /*scene*/) {
+    const SceneContent content = SceneContent::Load(SceneContent::Directory());
+    SceneBuild build(content);
+    BuildManagers(build);
+    BuildInterface(build);
+    BuildMaps(build);
+}
+
+}  // namespace
+
 void RegisterMainScene() {
-    engine::SceneManager::Register(MainSceneName, [](engine::Scene&) {
-        // The game's managers and screens are added here as their modules land.
-    });
+    engine::SceneManager::Register(MainSceneName, BuildMainScene);
 }
 
 void LoadMainScene() {

@@ -1,0 +1,3 @@
+#include "promo/IAS_Handler.h"
+
+void IAS_Handler::OnControllerSelect() {}

@@ -1,0 +1,378 @@
+// The in-game screens: the heads-up display with the touch controls for both hands, the pause screen,
+// the quit screen and the out-of-fuel screen.
+#include <string>
+#include <vector>
+
+#include "core/AccelerometerManager.h"
+#include "core/ControlSelectManager.h"
+#include "core/FuelManager.h"
+#include "core/GameManager.h"
+#include "core/InputManager.h"
+#include "core/Joystick_Fenra.h"
+#include "core/RefuelingButton.h"
+#include "core/VehicleAccelButtonHandler.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Format.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/TweenColor.h"
+#include "promo/IAS_Manager.h"
+#include "scene/SceneBuild.h"
+#include "scene/Screens.h"
+#include "services/VanticCore.h"
+#include "ui/IngameMessageManager.h"
+#include "ui/MessagePopupManager.h"
+#include "vehicle/CameraManager.h"
+#include "vehicle/VehicleManager.h"
+#include "world/MiscUIManager.h"
+
+namespace scene {
+
+namespace {
+
+using ScreenType = ScreenManager::ScreenType;
+using TopBar = ScreenManager::MenuTopBarMode;
+using Banner = ScreenManager::SmartAdPositions;
+using ui::Pin;
+
+constexpr int Margin = 24;
+constexpr int HudButtonSize = 80;
+constexpr int HudButtonStep = 96;
+
+// ---- the heads-up display -----------------------------------------------------------------------
+
+// A button of the top-left row; `parent` is its group, `screen` what it is pinned to.
+ui::Button HudButton(const char* name, engine::Transform& parent, engine::Transform& screen, int slot,
+                     const char* icon, std::function<void()> onClick) {
+    ui::Button button = ui::MakeButton(name, &parent, ui::Secondary, "", icon, HudButtonSize, HudButtonSize,
+                                       std::move(onClick));
+    Pin(*button.background, screen, 0, 1, Margin + HudButtonSize / 2 + slot * HudButtonStep,
+        -Margin - HudButtonSize / 2, HudButtonSize, HudButtonSize);
+    return button;
+}
+
+// A counter pill of the top-right column: an icon and a label of up to two lines.
+engine::Label* HudCounter(const char* name, engine::Transform& screen, int row, const char* icon) {
+    constexpr int width = 236, height = 58, step = 66;
+    engine::Sprite* pill =
+        ui::MakeSprite(name, &screen, "Panel_Rounded", ui::colors::Strip, width, height, 2);
+    Pin(*pill, screen, 1, 1, -Margin - width / 2, -Margin - height / 2 - row * step, width, height);
+    engine::Sprite* symbol = ui::MakeSprite("Icon", &pill->transform(), icon, ui::colors::Text, 40, 40, 3);
+    ui::At(symbol->gameObject(), -width / 2.0f + 32, 0);
+    engine::Label* label = ui::MakeLabel("Value", &pill->transform(), "", ui::fonts::Small, ui::colors::Text,
+                                         width - 72, height - 8, 3);
+    ui::At(label->gameObject(), 24, 0);
+    return label;
+}
+
+// A round driving button that writes its virtual axis while held.
+engine::Sprite* DriveButton(const char* name, engine::Transform& parent, engine::Transform& screen,
+                            float anchorX, int x, int y, int size, const char* icon, engine::Color color,
+                            VehicleAccelButtonHandler::Type type) {
+    engine::Sprite* button = ui::MakeSprite(name, &parent, "Circle", color, size, size, 4);
+    Pin(*button, screen, anchorX, 0, x, y, size, size);
+    button->touchable = true;
+    ui::MakeSprite("Icon", &button->transform(), icon, ui::colors::Text, size / 2, size / 2, 5);
+    button->gameObject().AddComponent<VehicleAccelButtonHandler>()->ButtonType = type;
+    return button;
+}
+
+struct HandLayout {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* steering = nullptr;
+};
+
+// One hand's touch controls: steering under one thumb, throttle, brake and lean under the other. The
+// right-handed layout keeps the throttle on the right; the left-handed one mirrors it.
+HandLayout BuildHand(const char* name, engine::Transform& parent, engine::Transform& screen,
+                     bool rightHanded) {
+    using Type = VehicleAccelButtonHandler::Type;
+    HandLayout hand;
+    hand.root = ui::Node(name, &parent);
+    hand.steering = ui::Node("Steering", &hand.root->transform());
+    engine::GameObject* pedals = ui::Node("Pedals", &hand.root->transform());
+
+    // The right-handed layout steers at the left edge and drives at the right one; the left-handed
+    // layout swaps the edges. Offsets are from the edge, towards the centre.
+    const float steerEdge = rightHanded ? 0.0f : 1.0f;
+    const float pedalEdge = 1.0f - steerEdge;
+    const int inwardsFromPedalEdge = rightHanded ? -1 : 1;
+    const engine::Color steerColor{0.2f, 0.24f, 0.32f, 0.85f};
+    const int nearSlot = Margin + 75;
+    const int farSlot = nearSlot + 160;
+
+    // Left of the two turn buttons is always the one nearer the screen's left edge.
+    engine::Transform& steering = hand.steering->transform();
+    const int leftTurnX = rightHanded ? nearSlot : -farSlot;
+    const int rightTurnX = rightHanded ? farSlot : -nearSlot;
+    DriveButton("Turn Left", steering, screen, steerEdge, leftTurnX, 110, 140, "Arrow_Left", steerColor,
+                Type::LeftTurn);
+    DriveButton("Turn Right", steering, screen, steerEdge, rightTurnX, 110, 140, "Arrow_Right", steerColor,
+                Type::RightTurn);
+
+    engine::Transform& pedalRoot = pedals->transform();
+    DriveButton("Accelerate", pedalRoot, screen, pedalEdge, inwardsFromPedalEdge * nearSlot, 120, 150,
+                "Pedal", engine::Color(0.2f, 0.62f, 0.32f, 0.9f), Type::Accelerator);
+    DriveButton("Brake", pedalRoot, screen, pedalEdge, inwardsFromPedalEdge * farSlot, 96, 120, "Pedal",
+                engine::Color(0.78f, 0.24f, 0.2f, 0.9f), Type::Break);
+    DriveButton("Lean Back", pedalRoot, screen, pedalEdge, inwardsFromPedalEdge * nearSlot, 290, 96,
+                "Arrow_Up", steerColor, Type::LeanBackward);
+    DriveButton("Lean Forward", pedalRoot, screen, pedalEdge, inwardsFromPedalEdge * (nearSlot + 120), 290,
+                96, "Arrow_Down", steerColor, Type::LeanForward);
+    return hand;
+}
+
+// The on-screen joystick. Nothing on the bike reads the joystick's axes, so it starts switched off
+// with its knob hidden; ToggleJoystickControl brings it back.
+void BuildJoystick(engine::Transform& parent, engine::Transform& screen) {
+    engine::Widget* area = ui::MakeArea("Joystick", &parent, 220, 220);
+    Pin(*area, screen, 0, 0.5f, Margin + 110, 40, 220, 220);
+    area->touchable = true;
+    engine::Sprite* knob =
+        ui::MakeSprite("Knob", &area->transform(), "Circle", engine::Color(1, 1, 1, 0.5f), 96, 96, 5);
+    auto* joystick = area->gameObject().AddComponent<Joystick_Fenra>();
+    joystick->JoystickObject = &knob->gameObject();
+    joystick->MoveDistance = 70;
+    joystick->isEnabled = false;
+    knob->gameObject().SetActive(false);
+}
+
+void BuildSpeedometer(SceneBuild& build, engine::Transform& screen) {
+    engine::Sprite* dial =
+        ui::MakeSprite("Speedometer", &screen, "Ring", engine::Color(1, 1, 1, 0.8f), 190, 190, 2);
+    Pin(*dial, screen, 0.5f, 0, 0, 150, 190, 190);
+    engine::GameObject* pivot = ui::Node("Needle Pivot", &dial->transform());
+    engine::Sprite* needle =
+        ui::MakeSprite("Needle", &pivot->transform(), "Needle", ui::colors::Gold, 14, 78, 4);
+    needle->SetPivot(engine::Widget::Pivot::Bottom);
+    pivot->transform().SetLocalEulerAngles({0, 0, 52});
+    engine::Label* speed =
+        ui::MakeLabel("Speed", &dial->transform(), "0 MPH", ui::fonts::Body, ui::colors::Text, 150, 34, 5);
+    ui::At(speed->gameObject(), 0, -44);
+    build.vehicles->IngameSpeedometerLabel = speed;
+    build.vehicles->IngameSpeedometerNeedleTransform = &pivot->transform();
+}
+
+void BuildFuelBar(SceneBuild& build, engine::Transform& screen) {
+    constexpr int width = 250, height = 24;
+    engine::Widget* container = ui::MakeArea("Fuel", &screen, width + 44, 40);
+    Pin(*container, screen, 0.5f, 0, 0, 32, width + 44, 40);
+    engine::Sprite* icon =
+        ui::MakeSprite("Icon", &container->transform(), "Gas Station", ui::colors::Gold, 34, 34, 3);
+    ui::At(icon->gameObject(), -(width + 44) / 2.0f + 17, 0);
+    engine::Sprite* track = ui::MakeSprite("Track", &container->transform(), "Panel_Rounded",
+                                           ui::colors::Strip, width, height, 2);
+    ui::At(track->gameObject(), 22, 0);
+    engine::Sprite* fill =
+        ui::MakeSprite("Fill", &track->transform(), "Panel_Rounded", ui::colors::Gold, width, height, 3);
+    // The fuel manager moves the right anchor: a share of the track, 5 units in from its edge.
+    fill->SetAnchor(&track->transform(), 0, 5, 0, 4, 1, -5, 1, -4);
+    build.fuel->FuelbarForeground = fill;
+    build.fuel->FuelContainer = &container->gameObject();
+}
+
+void BuildMessageLine(SceneBuild& build, engine::Transform& screen) {
+    engine::Sprite* line =
+        ui::MakeSprite("Message", &screen, "Panel_Rounded", ui::colors::Strip, 660, 100, 10);
+    Pin(*line, screen, 0.5f, 1, 0, -170, 660, 100);
+    engine::Label* text = ui::MakeLabel("Text", &line->transform(), "", 30, ui::colors::Text, 620, 88, 11);
+    build.ingameMessages->MessageContainer = line;
+    build.ingameMessages->MessageLabel = text;
+}
+
+}  // namespace
+
+void BuildIngameScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(build, {ScreenType::Ingame, "ingame", TopBar::ForceHide, Banner::None});
+    engine::Transform& root = screen.root();
+    GameManager& game = *build.game;
+
+    // ---- menu buttons (touch only): pause; the bike-select button with its flash; camera and flip
+    engine::GameObject* pauseGroup = ui::Node("Pause Button", &root);
+    HudButton("Pause", pauseGroup->transform(), root, 0, "Pause", [] {
+        if (ScreenManager::instance) ScreenManager::instance->SetScreen(ScreenType::Pause, true, true);
+        if (GameManager::Instance) GameManager::Instance->SetPausedState(true);
+    });
+    engine::GameObject* menuGroup = ui::Node("Menu Buttons", &root);
+    engine::Transform& menu = menuGroup->transform();
+    ui::Button garage = HudButton("Garage", menu, root, 1, "Garage", [] {
+        if (GameManager::Instance) GameManager::Instance->GoGarage();
+    });
+    engine::Sprite* glow =
+        ui::MakeSprite("Flash", &garage.background->transform(), "Panel_Rounded", engine::Color(0, 0, 0, 1),
+                       HudButtonSize + 16, HudButtonSize + 16, 3);
+    auto* flash = glow->gameObject().AddComponent<engine::TweenColor>();
+    flash->from = engine::Color(0, 0, 0, 1);
+    flash->to = ui::colors::Gold;
+    flash->duration = 0.45f;
+    flash->style = engine::Tween::Style::PingPong;
+    flash->SetEnabled(false);
+    game.BikeSelectFlash = flash;
+    HudButton("Workshop", menu, root, 2, "Wrench", [] {
+        if (GameManager::Instance) GameManager::Instance->GoWorkshop();
+    });
+    HudButton("Camera", menu, root, 3, "Camera", [] {
+        if (CameraManager::Instance) CameraManager::Instance->NextCameraAngle();
+    });
+    HudButton("Flip", menu, root, 4, "Flip", [] {
+        if (VehicleManager::Instance) VehicleManager::Instance->FlipVehicle();
+    });
+
+    // ---- counters, speed, fuel and the message line
+    MiscUIManager& misc = *build.misc;
+    misc.ingameCreditsLabel = HudCounter("Credits", root, 0, "Credit");
+    misc.ingameStarsLabel = HudCounter("Stars", root, 1, "Star");
+    misc.ingameTrophiesLabel = HudCounter("Trophies", root, 2, "Trophy");
+    misc.ingameJumpsLabel = HudCounter("Jumps", root, 3, "StuntJump");
+    BuildSpeedometer(build, root);
+    BuildFuelBar(build, root);
+    BuildMessageLine(build, root);
+
+    // ---- touch driving controls for both hands
+    engine::GameObject* drive = ui::Node("Touch Controls", &root);
+    HandLayout right = BuildHand("Right Handed", drive->transform(), root, true);
+    HandLayout left = BuildHand("Left Handed", drive->transform(), root, false);
+    BuildJoystick(right.steering->transform(), root);
+    game.RightHandedObjects = {right.root};
+    game.LeftHandedObjects = {left.root};
+    game.turnControls = {right.steering, left.steering};
+    left.root->SetActive(false);
+
+    // Shown only in touch mode; the first and the third start alike (active).
+    game.ControllerInputToggleObjects = {drive, menuGroup, pauseGroup};
+    EndScreen(build, screen);
+}
+
+// ---- pause and quit ---------------------------------------------------------------------------------
+
+namespace {
+
+// A dialog card centred on the screen over a dimmed game, with a title at its top.
+engine::Transform& Dialog(engine::Transform& screen, int width, int height, const char* title) {
+    ui::MakeDim(&screen);
+    engine::Sprite* card = ui::MakeCard("Card", &screen, width, height, 0);
+    Pin(*card, screen, 0.5f, 0.5f, 0, 0, width, height);
+    engine::Label* heading = ui::MakeLabel("Title", &card->transform(), title, ui::fonts::Title,
+                                           ui::colors::Gold, width - 60, 60, 2);
+    ui::At(heading->gameObject(), 0, height / 2.0f - 56);
+    return card->transform();
+}
+
+ui::Button DialogButton(const char* name, engine::Transform& card, const ui::ButtonStyle& style,
+                        const char* caption, const char* icon, float x, float y, int width, int height,
+                        std::function<void()> onClick) {
+    ui::Button button = ui::MakeButton(name, &card, style, caption, icon, width, height, std::move(onClick));
+    ui::At(*button.object, x, y);
+    return button;
+}
+
+void ChangeControls() {
+    InputManager* input = InputManager::Instance;
+    if (input && input->IsControllerActive) {
+        VanticCore::DisplayToastMessage("You can only change controls while playing in touch mode!", 5);
+        if (input->MainController.RefName.find("keyboard") != std::string::npos)
+            input->ShowKeyboardControlHelpPopup();
+        return;
+    }
+    if (ControlSelectManager::instance) ControlSelectManager::instance->ShowControlSelection();
+}
+
+}  // namespace
+
+void BuildPauseScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Bottom});
+    engine::Transform& card = Dialog(screen.root(), 560, 580, "PAUSED");
+    constexpr int width = 460, height = 74;
+    screen.Highlight(DialogButton("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
+                                  [] {
+                                      if (ScreenManager::instance)
+                                          ScreenManager::instance->SetScreen(ScreenType::Ingame, true, true);
+                                      if (AccelerometerManager::Instance)
+                                          AccelerometerManager::Instance->SetCalibrationAngle();
+                                      if (GameManager::Instance) GameManager::Instance->SetPausedState(false);
+                                      IAS_Manager::RefreshBanners(IAS_Manager::IASAdSize::Square, false);
+                                  }),
+                     true);
+    screen.Highlight(
+        DialogButton("Garage", card, ui::Secondary, "GARAGE", "Garage", 0, 62, width, height, [] {
+            if (GameManager::Instance) GameManager::Instance->GoGarage();
+        }));
+    screen.Highlight(
+        DialogButton("Workshop", card, ui::Secondary, "WORKSHOP", "Wrench", 0, -26, width, height, [] {
+            if (GameManager::Instance) GameManager::Instance->GoWorkshop();
+        }));
+    screen.Highlight(DialogButton("Change Controls", card, ui::Secondary, "CHANGE CONTROLS", "Tilt", 0, -114,
+                                  width, height, ChangeControls));
+    ui::Button handed = DialogButton("Handed Mode", card, ui::Secondary, "Switch to left handed mode", "",
+                                     -64, -210, 332, 62, [] {
+                                         if (GameManager::Instance) GameManager::Instance->ToggleHandedMode();
+                                     });
+    handed.caption->SetFontSize(ui::fonts::Small);
+    build.game->HandedModeLabel = handed.caption;
+    screen.Highlight(handed);
+    // The quit screen opens over the pause screen, which stays paused underneath.
+    ui::Button quit = DialogButton("Quit", card, ui::Danger, "QUIT", "", 172, -210, 116, 62, [] {
+        if (GameManager::Instance) GameManager::Instance->SetBackscreenState(true);
+    });
+    quit.caption->SetFontSize(ui::fonts::Small);
+    screen.Highlight(quit);
+    EndScreen(build, screen);
+}
+
+void BuildBackscreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(
+        build, {ScreenType::Backscreen, "backscreen", TopBar::Unchanged, Banner::Unchanged, false, 6});
+    engine::Transform& card = Dialog(screen.root(), 600, 340, "LEAVING ALREADY?");
+    engine::Label* body = ui::MakeLabel("Body", &card, "Your progress is saved.", ui::fonts::Body,
+                                        ui::colors::TextDim, 520, 40, 2);
+    ui::At(body->gameObject(), 0, 36);
+    screen.Highlight(DialogButton("Resume", card, ui::Primary, "RESUME", "Play", -135, -80, 250, 76,
+                                  [] {
+                                      if (ScreenManager::instance) ScreenManager::instance->Back();
+                                  }),
+                     true);
+    screen.Highlight(DialogButton("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76, [] {
+        MessagePopupManager* popup = MessagePopupManager::Instance;
+        if (!popup) {
+            engine::Application::Quit();
+            return;
+        }
+        popup->ShowMessage(
+            "THANKS FOR PLAYING!", "WANT TO CHECK OUT MORE OF OUR GAMES?",
+            [] {
+                if (GameManager::Instance) GameManager::Instance->OpenMoreGamesLinkThenQuit();
+            },
+            [] { engine::Application::Quit(); }, "QUIT & SHOW MORE GAMES", "JUST QUIT");
+    }));
+    EndScreen(build, screen);
+}
+
+void BuildOutOfFuelScreen(SceneBuild& build) {
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::OutOfFuel, "out_of_fuel", TopBar::ForceHide, Banner::Bottom});
+    engine::Transform& card = Dialog(screen.root(), 620, 480, "OUT OF FUEL!");
+    engine::Sprite* pump = ui::MakeSprite("Pump", &card, "Gas Station", ui::colors::Gold, 110, 110, 2);
+    ui::At(pump->gameObject(), 0, 70);
+    engine::Label* body = ui::MakeLabel("Body", &card, "Hang on while the tank is filled up.",
+                                        ui::fonts::Body, ui::colors::TextDim, 540, 40, 2);
+    ui::At(body->gameObject(), 0, -20);
+
+    ui::Button refuel =
+        DialogButton("Refuel", card, ui::Secondary, "Refueling", "Gas Station", 0, -110, 420, 88, [] {
+            if (RefuelingButton::Instance) RefuelingButton::Instance->RefuelButtonClick();
+        });
+    refuel.caption->SetAlignment(engine::Label::Alignment::Left);
+    ui::Bar meter = ui::MakeBar("Meter", &card, 420, 12, ui::colors::Gold, 6);
+    ui::At(meter.track->gameObject(), 0, -172);
+    auto* button = refuel.object->AddComponent<RefuelingButton>();
+    button->FuelingLabel = refuel.caption;
+    button->FuelingSprite = refuel.icon;
+    button->RefuelMeter = meter.fill;
+    button->LabelWaitColor = ui::colors::TextDim;
+    button->LabelReadyColor = ui::colors::Gold;
+    screen.Highlight(refuel, true);
+    EndScreen(build, screen);
+}
+
+}  // namespace scene

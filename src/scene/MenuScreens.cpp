@@ -1,0 +1,370 @@
+// The garage menus: the shared top bar, bike select, rider select, the workshop and the level select.
+// The 3D bike or rider stands in the middle of the screen, so the menus keep to its sides.
+#include <string>
+
+#include "core/GameManager.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Sprite.h"
+#include "scene/SceneBuild.h"
+#include "scene/Screens.h"
+#include "ui/MessagePopupManager.h"
+#include "vehicle/VehicleManager.h"
+#include "world/MapSelectionManager.h"
+#include "world/MiscUIManager.h"
+
+namespace scene {
+
+namespace {
+
+using ScreenType = ScreenManager::ScreenType;
+using TopBar = ScreenManager::MenuTopBarMode;
+using Banner = ScreenManager::SmartAdPositions;
+using Category = VehicleManager::CustomisationCategory;
+using ui::Pin;
+
+constexpr int Margin = 24;
+constexpr int TopBarHeight = 84;
+// Below the top bar.
+constexpr int TitleY = -TopBarHeight - 46;
+
+ScreenRules MenuRules(ScreenType type, const char* analyticsName) {
+    return {type, analyticsName, TopBar::ForceShow, Banner::Top, true, 0};
+}
+
+engine::Label* Title(engine::Transform& screen, const char* text) {
+    engine::Label* title =
+        ui::MakeLabel("Title", &screen, text, ui::fonts::Title, ui::colors::Gold, 760, 60, 2);
+    Pin(*title, screen, 0.5f, 1, 0, TitleY, 760, 60);
+    return title;
+}
+
+// A button pinned to a point of the screen.
+ui::Button Pinned(const char* name, engine::Transform& screen, const ui::ButtonStyle& style,
+                  const char* caption, const char* icon, float anchorX, float anchorY, int x, int y,
+                  int width, int height, std::function<void()> onClick) {
+    ui::Button button =
+        ui::MakeButton(name, &screen, style, caption, icon, width, height, std::move(onClick));
+    Pin(*button.background, screen, anchorX, anchorY, x, y, width, height);
+    return button;
+}
+
+// A counter pill of the top bar.
+engine::Label* TopBarCounter(const char* name, engine::Transform& bar, int slot, const char* icon) {
+    constexpr int width = 196, height = 52, step = 210;
+    engine::Sprite* pill = ui::MakeSprite(name, &bar, "Panel_Rounded", ui::colors::Slate, width, height, 2);
+    Pin(*pill, bar, 1, 0.5f, -Margin - width / 2 - slot * step, 0, width, height);
+    engine::Sprite* symbol = ui::MakeSprite("Icon", &pill->transform(), icon, ui::colors::Text, 36, 36, 3);
+    ui::At(symbol->gameObject(), -width / 2.0f + 28, 0);
+    engine::Label* label = ui::MakeLabel("Value", &pill->transform(), "", ui::fonts::Body, ui::colors::Text,
+                                         width - 64, height - 8, 3);
+    ui::At(label->gameObject(), 20, 0);
+    return label;
+}
+
+// The previous and next arrows beside the bike or rider on show.
+void BrowseArrows(ScreenParts& screen, std::function<void()> previous, std::function<void()> next) {
+    engine::Transform& root = screen.root();
+    screen.Highlight(Pinned("Previous", root, ui::Secondary, "", "Arrow_Left", 0.5f, 0.5f, -230, -20, 84, 112,
+                            std::move(previous)));
+    screen.Highlight(Pinned("Next", root, ui::Secondary, "", "Arrow_Right", 0.5f, 0.5f, 230, -20, 84, 112,
+                            std::move(next)));
+}
+
+// One stat of the bike-select card: "SPEED | 30%" over a bar.
+void StatRow(engine::Transform& card, int row, const char* prefix, engine::Handle<engine::Label>& label,
+             engine::Handle<engine::Widget>& bar) {
+    const float y = 92 - row * 66.0f;
+    engine::Label* text =
+        ui::MakeLabel(prefix, &card, prefix, ui::fonts::Small, ui::colors::Text, 276, 28, 2);
+    text->SetAlignment(engine::Label::Alignment::Left);
+    ui::At(text->gameObject(), 0, y);
+    ui::Bar track = ui::MakeBar(std::string(prefix) + " Bar", &card, 276, 14, ui::colors::Gold, 2);
+    ui::At(track.track->gameObject(), 0, y - 26);
+    label = text;
+    bar = track.fill;
+}
+
+}  // namespace
+
+void BuildMenuTopBar(SceneBuild& build) {
+    engine::Transform* area = &build.screenArea->transform();
+    engine::Panel* panel = ui::MakePanel("Menu Top Bar", area, 20, nullptr);
+    engine::Transform& bar = panel->transform();
+    panel->SetAnchor(area, 0, 0, 1, -TopBarHeight, 1, 0, 1, 0);
+    engine::Sprite* strip = ui::MakeSprite("Strip", &bar, "WhiteSquare", ui::colors::Strip, 2, 2, 0);
+    ui::Stretch(*strip, bar);
+    strip->touchable = true;
+
+    ui::Button back =
+        Pinned("Back", bar, ui::Secondary, "", "Arrow_Left", 0, 0.5f, Margin + 44, 0, 88, 64, [] {
+            if (ScreenManager::instance) ScreenManager::instance->Back();
+        });
+    MiscUIManager& misc = *build.misc;
+    misc.menuTopBarCreditsLabel = TopBarCounter("Credits", bar, 3, "Credit");
+    misc.menuTopBarStarsLabel = TopBarCounter("Stars", bar, 2, "Star");
+    misc.menuTopBarTrophiesLabel = TopBarCounter("Trophies", bar, 1, "Trophy");
+    misc.menuTopBarJumpsLabel = TopBarCounter("Jumps", bar, 0, "StuntJump");
+
+    build.screens->menuTopBar = &panel->gameObject();
+    build.screens->menuTopBarBackButton = back.object;
+    panel->gameObject().SetActive(false);
+}
+
+void BuildBikeSelectScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(build, MenuRules(ScreenType::BikeSelect, "bike_select"));
+    engine::Transform& root = screen.root();
+    VehicleManager::BikeSelectUI& ui = build.vehicles->bikeSelectUI;
+
+    engine::Label* name = Title(root, "");
+    ui.nameLabel = name;
+
+    engine::Sprite* card = ui::MakeCard("Stats", &root, 320, 330, 0);
+    Pin(*card, root, 1, 0.5f, -Margin - 160, 10, 320, 330);
+    engine::Label* heading =
+        ui::MakeLabel("Heading", &card->transform(), "STATS", ui::fonts::Body, ui::colors::Gold, 276, 32, 2);
+    ui::At(heading->gameObject(), 0, 135);
+    StatRow(card->transform(), 0, "SPEED | ", ui.speedLabel, ui.speedBarWidget);
+    StatRow(card->transform(), 1, "ACCELERATION | ", ui.accelerationLabel, ui.accelerationBarWidget);
+    StatRow(card->transform(), 2, "HANDLING | ", ui.handlingLabel, ui.handlingBarWidget);
+    StatRow(card->transform(), 3, "STRENGTH | ", ui.strengthLabel, ui.strengthBarWidget);
+
+    BrowseArrows(
+        screen, [] { VehicleManager::Instance->ChangeSelectedBike(-1); },
+        [] { VehicleManager::Instance->ChangeSelectedBike(1); });
+    screen.Highlight(Pinned("Change Rider", root, ui::Secondary, "CHANGE RIDER", "Helmet", 0, 0, Margin + 170,
+                            70, 340, 84, [] {
+                                if (GameManager::Instance) GameManager::Instance->GoRiderSelect();
+                            }));
+
+    engine::Label* price =
+        ui::MakeLabel("Price", &root, "", ui::fonts::Heading, ui::colors::Text, 320, 44, 2);
+    Pin(*price, root, 1, 0, -Margin - 160, 150, 320, 44);
+    ui.priceLabel = price;
+    auto continueBike = [] { VehicleManager::Instance->ContinueSelectedBike(); };
+    ui::Button go = Pinned("Continue", root, ui::Primary, "CONTINUE", "Arrow_Right", 1, 0, -Margin - 160, 70,
+                           320, 84, continueBike);
+    ui::Button unlock =
+        Pinned("Unlock", root, ui::Primary, "UNLOCK", "Lock", 1, 0, -Margin - 160, 70, 320, 84, continueBike);
+    unlock.object->SetActive(false);
+    ui.continueButton = go.object;
+    ui.unlockButton = unlock.object;
+    screen.Highlight(go, true);
+    screen.Highlight(unlock);
+    EndScreen(build, screen);
+}
+
+void BuildRiderSelectScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(build, MenuRules(ScreenType::RiderSelect, "rider_select"));
+    engine::Transform& root = screen.root();
+    VehicleManager::RiderSelectUI& ui = build.vehicles->riderSelectUI;
+    Title(root, "CHOOSE YOUR RIDER");
+
+    BrowseArrows(
+        screen, [] { VehicleManager::Instance->ChangeSelectedRider(-1); },
+        [] { VehicleManager::Instance->ChangeSelectedRider(1); });
+    engine::Label* price =
+        ui::MakeLabel("Price", &root, "", ui::fonts::Heading, ui::colors::Text, 320, 44, 2);
+    Pin(*price, root, 1, 0, -Margin - 160, 150, 320, 44);
+    ui.priceLabel = price;
+    auto continueRider = [] { VehicleManager::Instance->ContinueSelectedRider(); };
+    ui::Button select = Pinned("Select", root, ui::Primary, "SELECT", "Tick", 1, 0, -Margin - 160, 70, 320,
+                               84, continueRider);
+    ui::Button unlock = Pinned("Unlock", root, ui::Primary, "UNLOCK", "Lock", 1, 0, -Margin - 160, 70, 320,
+                               84, continueRider);
+    unlock.object->SetActive(false);
+    ui.continueButton = select.object;
+    ui.unlockButton = unlock.object;
+    screen.Highlight(select, true);
+    screen.Highlight(unlock);
+    EndScreen(build, screen);
+}
+
+void BuildBikeCustomiseScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(build, MenuRules(ScreenType::BikeCustomise, "bike_customise"));
+    engine::Transform& root = screen.root();
+    Title(root, "WORKSHOP");
+
+    struct CategoryButton {
+        const char* name;
+        const char* caption;
+        const char* icon;
+        Category category;
+    };
+    static constexpr CategoryButton categories[] = {
+        {"Paint", "PAINT", "paint-bucket", Category::Paint},
+        {"Wheels", "WHEELS", "wheel", Category::Wheels},
+        {"Lights", "LIGHTS", "light", Category::Underglow},
+        {"Decals", "DECALS", "Star", Category::Decals},
+        {"Tune-up", "TUNE-UP", "Wrench", Category::StatUpgrades},
+    };
+    int row = 0;
+    for (const CategoryButton& entry : categories) {
+        const Category category = entry.category;
+        screen.Highlight(Pinned(
+            entry.name, root, ui::Secondary, entry.caption, entry.icon, 0, 0.5f, Margin + 130, 150 - row * 82,
+            260, 70, [category] { VehicleManager::Instance->SetCustomisationCategory(category); }));
+        ++row;
+    }
+
+    screen.Highlight(Pinned("Undo", root, ui::Secondary, "", "Undo", 1, 0, -Margin - 270, 170, 100, 72,
+                            [] { VehicleManager::Instance->UndoSelectedUpgrade(); }));
+    screen.Highlight(Pinned("Choose", root, ui::Secondary, "CHOOSE", "Tick", 1, 0, -Margin - 102, 170, 204,
+                            72, [] { VehicleManager::Instance->PurchaseSelectedUpgrade(); }));
+    screen.Highlight(
+        Pinned("Continue", root, ui::Primary, "RIDE", "Arrow_Right", 1, 0, -Margin - 160, 70, 320, 84,
+               [] {
+                   if (MapSelectionManager::instance) MapSelectionManager::instance->UpdateMapSelection();
+                   if (ScreenManager::instance)
+                       ScreenManager::instance->SetScreen(ScreenType::LevelSelect, true, true);
+               }),
+        true);
+    EndScreen(build, screen);
+}
+
+// ---- level select -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int CityCardWidth = 360;
+constexpr int CityCardHeight = 440;
+
+// Enters a map from the level select, with an interstitial wanted on the way in.
+void EnterMap(int mapId) {
+    GameManager* game = GameManager::Instance;
+    if (!game) return;
+    game->InterstitialWanted = true;
+    game->StartSequence(game->LevelEnterSequence(mapId));
+    game->isCrashed = false;
+}
+
+void AskUnlockMap2(const char* title, const char* body) {
+    if (!MessagePopupManager::Instance) return;
+    MessagePopupManager::Instance->ShowMessage(
+        title, body,
+        [] {
+            if (GameManager::Instance) GameManager::Instance->PurchaseMap2();
+        },
+        [] {}, "UNLOCK NOW :credit:500,000", "BACK");
+}
+
+// A city card: a big button with the city's name and its two progress rows.
+ui::Button CityCard(ScreenParts& screen, const char* name, int x, std::function<void()> onClick) {
+    engine::Transform& root = screen.root();
+    ui::Button card = Pinned(name, root, ui::Secondary, "", "", 0.5f, 0.5f, x, -34, CityCardWidth,
+                             CityCardHeight, std::move(onClick));
+    engine::Label* title = ui::MakeLabel("Name", &card.object->transform(), name, ui::fonts::Heading,
+                                         ui::colors::Gold, 320, 48, 6);
+    ui::At(title->gameObject(), 0, 172);
+    return card;
+}
+
+struct ProgressRow {
+    engine::Label* value = nullptr;
+    engine::Sprite* fill = nullptr;
+};
+
+ProgressRow CityProgress(engine::Transform& card, const char* caption, const char* icon, float y) {
+    engine::Sprite* symbol = ui::MakeSprite("Icon", &card, icon, ui::colors::Text, 34, 34, 6);
+    ui::At(symbol->gameObject(), -140, y);
+    engine::Label* text =
+        ui::MakeLabel(caption, &card, caption, ui::fonts::Small, ui::colors::TextDim, 200, 28, 6);
+    text->SetAlignment(engine::Label::Alignment::Left);
+    ui::At(text->gameObject(), -18, y);
+    ProgressRow row;
+    row.value = ui::MakeLabel("Value", &card, "0/0", ui::fonts::Small, ui::colors::Text, 80, 28, 6);
+    row.value->SetAlignment(engine::Label::Alignment::Right);
+    ui::At(row.value->gameObject(), 120, y);
+    ui::Bar bar = ui::MakeBar(std::string(caption) + " Bar", &card, 300, 14, ui::colors::Gold, 6);
+    ui::At(bar.track->gameObject(), 0, y - 28);
+    row.fill = bar.fill;
+    return row;
+}
+
+engine::Sprite* Requirement(engine::Transform& overlay, const char* text, float y) {
+    engine::Sprite* box = ui::MakeSprite("Check", &overlay, "Checkbox_off", ui::colors::Text, 30, 30, 12);
+    ui::At(box->gameObject(), -140, y);
+    engine::Label* label =
+        ui::MakeLabel(text, &overlay, text, ui::fonts::Small, ui::colors::Text, 260, 30, 12);
+    label->SetAlignment(engine::Label::Alignment::Left);
+    ui::At(label->gameObject(), 16, y);
+    return box;
+}
+
+}  // namespace
+
+void BuildLevelSelectScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(build, MenuRules(ScreenType::LevelSelect, "level_select"));
+    Title(screen.root(), "CHOOSE A CITY");
+    MapSelectionManager& maps = *build.mapSelection;
+    const auto& content = build.content.maps;
+
+    // Map 0.
+    ui::Button townscape = CityCard(screen, content[0].name.c_str(), -390, [] { EnterMap(0); });
+    engine::Transform& card0 = townscape.object->transform();
+    engine::Sprite* art0 = ui::MakeSprite("Emblem", &card0, "Motorbike", ui::colors::Text, 150, 150, 6);
+    ui::At(art0->gameObject(), 0, 60);
+    ProgressRow jumps0 = CityProgress(card0, "STUNT JUMPS", "StuntJump", -70);
+    ProgressRow found0 = CityProgress(card0, "STARS & TROPHIES", "Star", -150);
+    maps.map0StuntJumpsValueLabel = jumps0.value;
+    maps.map0StuntJumpsBar = jumps0.fill;
+    maps.map0CollectablesValueLabel = found0.value;
+    maps.map0CollectablesBar = found0.fill;
+
+    // Map 1, behind its lock until it is earned or bought.
+    ui::Button ruvirur = CityCard(screen, content[1].name.c_str(), 0, [] {
+        if (MapSelectionManager::instance && MapSelectionManager::instance->isMap1Unlocked) {
+            EnterMap(1);
+            return;
+        }
+        AskUnlockMap2("MAP LOCKED!",
+                      "COMPLETE ALL OBJECTIVES TO UNLOCK!\nOR UNLOCK IT NOW FOR :credit:500,000");
+    });
+    engine::Transform& card1 = ruvirur.object->transform();
+    engine::Sprite* art1 = ui::MakeSprite("Emblem", &card1, "Trophy", ui::colors::Text, 150, 150, 6);
+    ui::At(art1->gameObject(), 0, 60);
+    ProgressRow jumps1 = CityProgress(card1, "STUNT JUMPS", "StuntJump", -70);
+    ProgressRow found1 = CityProgress(card1, "STARS & TROPHIES", "Star", -150);
+    maps.map1StuntJumpsValueLabel = jumps1.value;
+    maps.map1StuntJumpsBar = jumps1.fill;
+    maps.map1CollectablesValueLabel = found1.value;
+    maps.map1CollectablesBar = found1.fill;
+
+    engine::Sprite* lock =
+        ui::MakeSprite("Lock Overlay", &card1, "Panel_Rounded", engine::Color(0.06f, 0.07f, 0.09f, 0.98f),
+                       CityCardWidth - 16, CityCardHeight - 90, 10);
+    ui::At(lock->gameObject(), 0, -36);
+    engine::Transform& overlay = lock->transform();
+    engine::Sprite* padlock = ui::MakeSprite("Padlock", &overlay, "Lock", ui::colors::Gold, 64, 64, 12);
+    ui::At(padlock->gameObject(), 0, 112);
+    maps.map1JumpRequirementSprite = Requirement(overlay, "20 STUNT JUMPS", 50);
+    maps.map1CollectablesRequirementSprite = Requirement(overlay, "35 STARS & TROPHIES", 8);
+    maps.map1OwnBikesRequirementSprite = Requirement(overlay, "OWN 3 BIKES", -34);
+    ui::Button unlockNow = ui::MakeButton(
+        "Unlock Now", &overlay, ui::Primary, "UNLOCK :credit:500,000", "", 300, 64,
+        [] { AskUnlockMap2("PURCHASE WITH CR?", "UNLOCK MAP FOR :credit: 500,000"); }, 13);
+    unlockNow.caption->SetFontSize(ui::fonts::Small);
+    ui::At(*unlockNow.object, 0, -112);
+    maps.map1LockOverlayObj = &lock->gameObject();
+
+    // Map 2: announced, not yet there.
+    ui::Button comingSoon = CityCard(screen, content[2].name.c_str(), 390, [] {
+        if (MessagePopupManager::Instance)
+            MessagePopupManager::Instance->ShowMessage("COMING SOON!",
+                                                       "MAP NOT YET AVAILABLE!\nCOMING SOON IN AN UPDATE!");
+    });
+    engine::Transform& card2 = comingSoon.object->transform();
+    engine::Sprite* art2 = ui::MakeSprite("Emblem", &card2, "Lock", ui::colors::TextDim, 120, 120, 6);
+    ui::At(art2->gameObject(), 0, 40);
+    engine::Label* soon = ui::MakeLabel("Soon", &card2, "A NEW CITY IS ON ITS WAY", ui::fonts::Small,
+                                        ui::colors::TextDim, 320, 30, 6);
+    ui::At(soon->gameObject(), 0, -100);
+
+    screen.Highlight(townscape, true);
+    screen.Highlight(ruvirur);
+    screen.Highlight(unlockNow);
+    screen.Highlight(comingSoon);
+    EndScreen(build, screen);
+}
+
+}  // namespace scene

@@ -1,0 +1,43 @@
+#include "scene/SceneBuild.h"
+
+#include <utility>
+
+#include "platform/widgets/Panel.h"
+#include "ui/ScreenOptionHighlightHandler.h"
+
+namespace scene {
+
+engine::Transform& ScreenParts::root() const {
+    return panel->transform();
+}
+
+void ScreenParts::Highlight(const ui::Button& button, bool starting) {
+    if (!highlight) {
+        highlight = panel->gameObject().AddComponent<ScreenOptionHighlightHandler>();
+        highlight->ScreenType = data.type;
+    }
+    if (starting) highlight->StartingSelection = static_cast<int>(highlight->Buttons.size());
+    highlight->Buttons.push_back(ui::Entry(button));
+}
+
+ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules) {
+    ScreenParts screen;
+    engine::Transform* area = &build.screenArea->transform();
+    std::string name = std::string("Screen ") + rules.analyticsScreenName;
+    screen.panel = ui::MakePanel(std::move(name), area, rules.depth, area);
+
+    screen.data.type = rules.type;
+    screen.data.analyticsScreenName = rules.analyticsScreenName;
+    screen.data.backButtonLeadsToScreen = rules.backButtonLeadsToScreen;
+    screen.data.menuTopBarType = rules.menuTopBar;
+    screen.data.adMobSmartBannerType = rules.banner;
+    screen.data.screenObj = &screen.panel->gameObject();
+    return screen;
+}
+
+void EndScreen(SceneBuild& build, ScreenParts& screen) {
+    screen.panel->gameObject().SetActive(false);
+    build.screens->screens.push_back(std::move(screen.data));
+}
+
+}  // namespace scene

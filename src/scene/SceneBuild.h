@@ -1,0 +1,99 @@
+// What the pieces of the main scene share while it is built: the content, the managers whose fields
+// the interface wires, and the interface roots; and the shape every screen is built in.
+#pragma once
+
+#include <string>
+
+#include "scene/SceneContent.h"
+#include "scene/UiKit.h"
+#include "ui/ScreenData.h"
+#include "ui/ScreenManager.h"
+
+namespace engine {
+class Panel;
+class WidgetRoot;
+}  // namespace engine
+
+class AdMob_Manager;
+class CameraManager;
+class CashManager;
+class ClickLockManager;
+class ControlSelectManager;
+class FuelManager;
+class GameManager;
+class IngameMessageManager;
+class InputManager;
+class MapSelectionManager;
+class MessagePopupManager;
+class MiscUIManager;
+class ScreenOptionHighlightHandler;
+class SoundManager;
+class VehicleManager;
+
+namespace scene {
+
+struct SceneBuild {
+    explicit SceneBuild(const SceneContent& content) : content(content) {}
+
+    const SceneContent& content;
+
+    // ---- the managers (created first, wired by the interface)
+    GameManager* game = nullptr;
+    ScreenManager* screens = nullptr;
+    CashManager* cash = nullptr;
+    FuelManager* fuel = nullptr;
+    InputManager* input = nullptr;
+    ControlSelectManager* controlSelect = nullptr;
+    MessagePopupManager* popup = nullptr;
+    IngameMessageManager* ingameMessages = nullptr;
+    ClickLockManager* clickLock = nullptr;
+    SoundManager* sound = nullptr;
+    MiscUIManager* misc = nullptr;
+    MapSelectionManager* mapSelection = nullptr;
+    VehicleManager* vehicles = nullptr;
+    AdMob_Manager* ads = nullptr;
+    CameraManager* camera = nullptr;
+
+    // ---- the interface
+    engine::WidgetRoot* uiRoot = nullptr;
+    // Where the screens live: the panel kept clear of a display cut-out.
+    engine::Panel* screenArea = nullptr;
+    // Above the screens: the top bar, the popup, the click lock, the advert wait screen.
+    engine::Transform* overlays = nullptr;
+};
+
+// ---- the parts of the main scene, built in this order
+// Every manager object, with the values content gives them.
+void BuildManagers(SceneBuild& build);
+// The interface root, the screen area, every screen and the overlays.
+void BuildInterface(SceneBuild& build);
+// One root object and one spawn point per map id 0 to 3.
+void BuildMaps(SceneBuild& build);
+
+// One screen under construction: its panel (the screen's root object), its record and its controller
+// highlight list (made with the first button put in it; screens without buttons have none).
+struct ScreenParts {
+    ScreenData data;
+    engine::Panel* panel = nullptr;
+    ScreenOptionHighlightHandler* highlight = nullptr;
+
+    engine::Transform& root() const;
+    // Adds a button to the highlight list; `starting` makes it the entry highlighted first.
+    void Highlight(const ui::Button& button, bool starting = false);
+};
+
+struct ScreenRules {
+    ScreenManager::ScreenType type;
+    const char* analyticsScreenName;
+    ScreenManager::MenuTopBarMode menuTopBar;
+    ScreenManager::SmartAdPositions banner;
+    bool backButtonLeadsToScreen = false;
+    int depth = 0;
+};
+
+// Creates the screen's panel over the screen area.
+ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules);
+// Hides the screen (screens start closed) and hands its record to the screen manager.
+void EndScreen(SceneBuild& build, ScreenParts& screen);
+
+}  // namespace scene

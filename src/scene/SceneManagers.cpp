@@ -1,0 +1,150 @@
+// The manager objects of the main scene. The collectable and vehicle managers come before the save
+// data, whose creation sizes the progress record by their lists.
+#include <array>
+#include <string_view>
+
+#include "ads/AdMob_Manager.h"
+#include "ads/PersonalisationManager.h"
+#include "core/AccelerometerManager.h"
+#include "core/CashManager.h"
+#include "core/ControlSelectManager.h"
+#include "core/FuelManager.h"
+#include "core/GameManager.h"
+#include "core/InputButtonMapFile.h"
+#include "core/InputManager.h"
+#include "core/MainThreadDispatcher.h"
+#include "core/SaveDataManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
+#include "platform/render/Camera.h"
+#include "promo/IAS_Manager.h"
+#include "scene/SceneBuild.h"
+#include "services/RatingPopupManager.h"
+#include "traffic/TrafficLaneManagerRuntime.h"
+#include "ui/ClickLockManager.h"
+#include "ui/IngameMessageManager.h"
+#include "ui/MessagePopupManager.h"
+#include "ui/ScreenManager.h"
+#include "ui/SoundManager.h"
+#include "vehicle/CameraManager.h"
+#include "vehicle/VehicleManager.h"
+#include "world/CityMapLoader.h"
+#include "world/CollectableManager.h"
+#include "world/MapSelectionManager.h"
+#include "world/MiscUIManager.h"
+
+namespace scene {
+
+namespace {
+
+template <typename T>
+T* Manager(const char* name) {
+    return engine::GameObject::Create(name)->AddComponent<T>();
+}
+
+// SoundList names, in SoundList order.
+constexpr std::array<std::string_view, 14> SoundNames = {
+    "Explosion1",   "Explosion2",   "MissileLaunch", "WaterSplash",    "BulletFire",
+    "SirenStinger", "SirenWail",    "SirenYelp",     "OutOfAmmoClick", "NotificationBeep",
+    "MenuMusic",    "NitroInitial", "WingOut",       "WingIn"};
+
+// One audio source per named sound; clips and mixers come from the audio system when there is one
+// (headless runs without audio keep the sources silent).
+void BuildSounds(SceneBuild& build) {
+    SoundManager& sound = *build.sound;
+    engine::AudioSystem* audio = engine::AudioSystem::Current();
+    if (audio) {
+        sound.MainAudioMixer = &audio->mainMixer();
+        sound.SportAudioMixer = &audio->sportMixer();
+    }
+    for (std::string_view name : SoundNames) {
+        const SceneContent::SoundSource* entry = nullptr;
+        for (const auto& candidate : build.content.sounds) {
+            if (candidate.name == name) entry = &candidate;
+        }
+        if (!entry) {
+            engine::Log::Warning("Scene: sounds.json has no sound \"{}\"; it stays silent.", name);
+            sound.SourceList.emplace_back();
+            continue;
+        }
+        auto* source = engine::GameObject::Create(std::string(name), &sound.transform())
+                           ->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->loop = entry->loop;
+        source->volume = entry->volume;
+        source->pitch = entry->pitch;
+        if (audio) {
+            source->SetClip(audio->sounds().Find(entry->clip));
+            engine::AudioMixer& mixer =
+                entry->mixerGroup == "Sport" ? audio->sportMixer() : audio->mainMixer();
+            source->SetOutputAudioMixerGroup(&mixer.masterGroup());
+        }
+        sound.SourceList.emplace_back(source);
+    }
+}
+
+void BuildInput(SceneBuild& build) {
+    const std::string path = build.content.contentDirectory + "/ButtonMap.json";
+    auto rows = InputButtonMapFile::Load(path);
+    if (!rows) {
+        engine::Log::Error("Scene: the input mapping table cannot be used ({}); only touch input works.",
+                           rows.error());
+        return;
+    }
+    build.input->ButtonMap = std::move(*rows);
+}
+
+}  // namespace
+
+void BuildManagers(SceneBuild& build) {
+    const SceneContent& content = build.content;
+    Manager<MainThreadDispatcher>("MainThreadDispatcher");
+
+    auto* collectables = Manager<CollectableManager>("CollectableManager");
+    collectables->LoadPlacementTable(CityMapLoader::Directory() + "/collectables.json");
+    build.vehicles = Manager<VehicleManager>("VehicleManager");
+    build.vehicles->LoadCatalogue(content.contentDirectory);
+    auto* save = Manager<SaveDataManager>("SaveDataManager");
+    save->EncryptionKey = engine::Settings::GetString("save.encryption_key");
+
+    GameManager& game = *(build.game = Manager<GameManager>("GameManager"));
+    game.mapSize = content.mapSize;
+    game.MaxInterstitialWaitTime = content.maxInterstitialWaitTime;
+    game.AlwaysAskControlSelection = content.alwaysAskControlSelection;
+    game.AskControlSelectionFirstLaunch = content.askControlSelectionFirstLaunch;
+    game.IsAndroidTVBuild = content.isAndroidTVBuild;
+
+    build.cash = Manager<CashManager>("CashManager");
+    build.cash->rewardTimeInSeconds = content.rewardTimeInSeconds;
+    build.fuel = Manager<FuelManager>("FuelManager");
+    build.fuel->MaxFuel = content.maxFuel;
+    build.fuel->RemainingFuel = content.maxFuel;
+
+    build.input = Manager<InputManager>("InputManager");
+    BuildInput(build);
+    Manager<AccelerometerManager>("AccelerometerManager");
+    build.controlSelect = Manager<ControlSelectManager>("ControlSelectManager");
+
+    build.screens = Manager<ScreenManager>("ScreenManager");
+    build.popup = Manager<MessagePopupManager>("MessagePopupManager");
+    build.ingameMessages = Manager<IngameMessageManager>("IngameMessageManager");
+    build.clickLock = Manager<ClickLockManager>("ClickLockManager");
+    build.sound = Manager<SoundManager>("SoundManager");
+    BuildSounds(build);
+    build.misc = Manager<MiscUIManager>("MiscUIManager");
+    build.mapSelection = Manager<MapSelectionManager>("MapSelectionManager");
+
+    build.camera = Manager<CameraManager>("Main Camera");
+    build.camera->gameObject().tag = "MainCamera";
+    build.camera->gameObject().AddComponent<engine::Camera>()->farClipPlane = content.cameraFarClipPlane;
+    Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
+
+    build.ads = Manager<AdMob_Manager>("AdMob_Manager");
+    Manager<PersonalisationManager>("PersonalisationManager");
+    Manager<IAS_Manager>("IAS_Manager");
+    Manager<RatingPopupManager>("RatingPopupManager");
+}
+
+}  // namespace scene

@@ -1,0 +1,54 @@
+// The maps of the main scene: a root object and a spawn point per map id (0 and 1 the cities, 2 the
+// announced city, 3 the garage). The cities are built from their generated files under their roots;
+// the game flow shows one root at a time.
+#include <string>
+
+#include "core/GameManager.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Quaternion.h"
+#include "scene/SceneBuild.h"
+#include "world/CityMapLoader.h"
+#include "world/CityWorldBuilder.h"
+#include "world/WorldLayers.h"
+
+namespace scene {
+
+namespace {
+
+// Builds the city of `map` under `root` and takes its spawn point; a city that cannot be read leaves
+// an empty map that spawns at its origin (logged).
+void BuildCity(SceneContent::MapInfo& map, engine::Transform& root, const WorldLayers& layers) {
+    CityMap city;
+    std::string error;
+    if (!CityMapLoader::Load(map.id, city, error)) {
+        engine::Log::Error("Scene: {}; map {} stays empty.", error, map.id);
+        return;
+    }
+    engine::GameObject* props = engine::GameObject::Create("Frozen Props", &root);
+    CityWorldBuilder::Settings settings;
+    settings.navCachePath =
+        engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
+    CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
+    map.spawnPosition = {city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
+    map.spawnEuler = {0, city.spawn.yaw, 0};
+}
+
+}  // namespace
+
+void BuildMaps(SceneBuild& build) {
+    GameManager& game = *build.game;
+    const WorldLayers layers = WorldLayers::Load(build.content.contentDirectory + "/layers.json");
+    for (SceneContent::MapInfo map : build.content.maps) {
+        engine::GameObject* root = engine::GameObject::Create(map.root);
+        if (map.hasCity) BuildCity(map, root->transform(), layers);
+        engine::GameObject* spawn = engine::GameObject::Create("Spawn Point", &root->transform());
+        spawn->transform().SetLocalPosition(map.spawnPosition);
+        spawn->transform().SetLocalRotation(engine::Quaternion::Euler(map.spawnEuler));
+        game.MapObjects.emplace_back(root);
+        game.SpawnPositions.emplace_back(&spawn->transform());
+        root->SetActive(false);
+    }
+}
+
+}  // namespace scene

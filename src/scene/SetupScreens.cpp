@@ -1,0 +1,170 @@
+// The screens around play: loading, the two-step control chooser, the consent explanation and the
+// rating prompt.
+#include <string>
+
+#include "ads/PersonalisationManager.h"
+#include "core/ControlSelectManager.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/Sprite.h"
+#include "platform/widgets/TweenAlpha.h"
+#include "scene/SceneBuild.h"
+#include "scene/Screens.h"
+#include "services/RatingPopupManager.h"
+
+namespace scene {
+
+namespace {
+
+using ScreenType = ScreenManager::ScreenType;
+using TopBar = ScreenManager::MenuTopBarMode;
+using Banner = ScreenManager::SmartAdPositions;
+using ui::Pin;
+
+// A centred card with a title; returns the card's transform.
+engine::Transform& CentredCard(engine::Transform& screen, int width, int height, const char* title,
+                               float titleY) {
+    engine::Sprite* card = ui::MakeCard("Card", &screen, width, height, 0);
+    Pin(*card, screen, 0.5f, 0.5f, 0, 0, width, height);
+    engine::Label* heading = ui::MakeLabel("Title", &card->transform(), title, ui::fonts::Title,
+                                           ui::colors::Gold, width - 60, 60, 2);
+    ui::At(heading->gameObject(), 0, titleY);
+    return card->transform();
+}
+
+ui::Button CardButton(const char* name, engine::Transform& card, const ui::ButtonStyle& style,
+                      const char* caption, const char* icon, float x, float y, int width, int height,
+                      std::function<void()> onClick) {
+    ui::Button button = ui::MakeButton(name, &card, style, caption, icon, width, height, std::move(onClick));
+    ui::At(*button.object, x, y);
+    return button;
+}
+
+// A big choice of the control chooser: an icon over a caption.
+ui::Button ChoiceTile(const char* name, engine::Transform& step, const char* caption, const char* icon,
+                      float x, std::function<void()> onClick) {
+    ui::Button tile = CardButton(name, step, ui::Secondary, "", "", x, -40, 300, 230, std::move(onClick));
+    engine::Sprite* symbol =
+        ui::MakeSprite("Icon", &tile.object->transform(), icon, ui::colors::Text, 110, 110, 6);
+    ui::At(symbol->gameObject(), 0, 30);
+    engine::Label* text = ui::MakeLabel("Caption", &tile.object->transform(), caption, ui::fonts::Heading,
+                                        ui::colors::Text, 260, 44, 6);
+    ui::At(text->gameObject(), 0, -70);
+    return tile;
+}
+
+}  // namespace
+
+void BuildLoadingScreen(SceneBuild& build) {
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::Loading, "loading", TopBar::ForceHide, Banner::None});
+    engine::Transform& root = screen.root();
+    ui::MakeDim(&root, ui::colors::Backdrop);
+    engine::Sprite* bike = ui::MakeSprite("Emblem", &root, "Motorbike", ui::colors::Gold, 160, 160, 2);
+    Pin(*bike, root, 0.5f, 0.5f, 0, 120, 160, 160);
+    engine::Label* name = ui::MakeLabel("Name", &root, "DRIVORA", 96, ui::colors::Text, 700, 110, 2);
+    Pin(*name, root, 0.5f, 0.5f, 0, -20, 700, 110);
+    engine::Label* loading =
+        ui::MakeLabel("Loading", &root, "LOADING", ui::fonts::Heading, ui::colors::TextDim, 400, 44, 2);
+    Pin(*loading, root, 0.5f, 0.5f, 0, -130, 400, 44);
+    auto* pulse = loading->gameObject().AddComponent<engine::TweenAlpha>();
+    pulse->from = 1;
+    pulse->to = 0.25f;
+    pulse->duration = 0.8f;
+    pulse->style = engine::Tween::Style::PingPong;
+    EndScreen(build, screen);
+}
+
+void BuildControlSelectScreen(SceneBuild& build) {
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::ControlSelect, "control_select", TopBar::ForceHide, Banner::None});
+    engine::Transform& root = screen.root();
+    ui::MakeDim(&root);
+    engine::Sprite* card = ui::MakeCard("Card", &root, 800, 480, 0);
+    Pin(*card, root, 0.5f, 0.5f, 0, 0, 800, 480);
+    ControlSelectManager& chooser = *build.controlSelect;
+
+    // Step 1: how to steer.
+    engine::GameObject* methodStep = ui::Node("Control Method Step", &card->transform());
+    engine::Transform& method = methodStep->transform();
+    engine::Label* methodTitle = ui::MakeLabel("Title", &method, "HOW DO YOU WANT TO STEER?",
+                                               ui::fonts::Heading, ui::colors::Gold, 740, 50, 2);
+    ui::At(methodTitle->gameObject(), 0, 180);
+    screen.Highlight(ChoiceTile("Buttons", method, "BUTTONS", "Arrow_Left", -170,
+                                [] { ControlSelectManager::instance->SelectButtonControls(); }),
+                     true);
+    screen.Highlight(ChoiceTile("Tilt", method, "TILT", "Tilt", 170,
+                                [] { ControlSelectManager::instance->SelectTiltControls(); }));
+
+    // Step 2: which hand; the steering arrows show where steering goes, for on-screen steering only.
+    engine::GameObject* handStep = ui::Node("Handed Mode Step", &card->transform());
+    engine::Transform& hand = handStep->transform();
+    engine::Label* handTitle = ui::MakeLabel("Title", &hand, "WHICH HAND DO YOU USE?", ui::fonts::Heading,
+                                             ui::colors::Gold, 740, 50, 2);
+    ui::At(handTitle->gameObject(), 0, 180);
+    ui::Button leftTile = ChoiceTile("Left Handed", hand, "LEFT", "Pedal", -170,
+                                     [] { ControlSelectManager::instance->SelectLeftHandedControls(); });
+    ui::Button rightTile = ChoiceTile("Right Handed", hand, "RIGHT", "Pedal", 170,
+                                      [] { ControlSelectManager::instance->SelectRightHandedControls(); });
+    screen.Highlight(leftTile);
+    screen.Highlight(rightTile);
+    // Left-handed players steer with the right thumb, and the other way round.
+    for (auto [tile, steerX] : {std::pair{&leftTile, 100.0f}, std::pair{&rightTile, -100.0f}}) {
+        engine::Sprite* arrows = ui::MakeSprite("Steering", &tile->object->transform(), "Arrow_Right",
+                                                ui::colors::Gold, 44, 44, 7);
+        ui::At(arrows->gameObject(), steerX, 30);
+        chooser.steeringControlButtons.push_back(&arrows->gameObject());
+    }
+    handStep->SetActive(false);
+
+    chooser.controlMethodStepContainer = methodStep;
+    chooser.handedModeStepContainer = handStep;
+    EndScreen(build, screen);
+}
+
+void BuildAdPersonalisationScreen(SceneBuild& build) {
+    ScreenParts screen = BeginScreen(
+        build, {ScreenType::AdPersonalisation, "ad_personalisation", TopBar::ForceHide, Banner::None});
+    engine::Transform& root = screen.root();
+    ui::MakeDim(&root, ui::colors::Backdrop);
+    engine::Transform& card = CentredCard(root, 780, 460, "YOUR PRIVACY", 170);
+    engine::Label* body = ui::MakeLabel(
+        "Body", &card,
+        "Drivora is free to play thanks to adverts.\nOn the next screen you can choose how your data is used "
+        "to show them.\nYou can change your mind at any time in the settings.",
+        ui::fonts::Body, ui::colors::Text, 700, 190, 2);
+    body->SetOverflow(engine::Label::Overflow::ClampContent);
+    ui::At(body->gameObject(), 0, 20);
+    screen.Highlight(CardButton("Continue", card, ui::Primary, "CONTINUE", "Arrow_Right", 0, -160, 360, 84,
+                                [] {
+                                    if (PersonalisationManager::instance)
+                                        PersonalisationManager::instance->OnContinueButtonClicked();
+                                }),
+                     true);
+    EndScreen(build, screen);
+}
+
+void BuildRatingScreen(SceneBuild& build) {
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::Rating, "rating", TopBar::Unchanged, Banner::Unchanged, false, 8});
+    engine::Transform& root = screen.root();
+    ui::MakeDim(&root);
+    engine::Transform& card = CentredCard(root, 660, 400, "ENJOYING DRIVORA?", 140);
+    engine::Label* body = ui::MakeLabel("Body", &card, "Tap a star to rate the game.", ui::fonts::Body,
+                                        ui::colors::TextDim, 600, 36, 2);
+    ui::At(body->gameObject(), 0, 80);
+    for (int star = 1; star <= 5; ++star) {
+        ui::Button button = CardButton("Star", card, ui::Secondary, "", "Star_Empty", (star - 3) * 100.0f,
+                                       -10, 84, 84, [star] {
+                                           if (RatingPopupManager::instance)
+                                               RatingPopupManager::instance->SetStarLevel(star);
+                                       });
+        screen.Highlight(button, star == 5);
+    }
+    screen.Highlight(CardButton("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, [] {
+        if (RatingPopupManager::instance) RatingPopupManager::instance->SubmitRating();
+    }));
+    EndScreen(build, screen);
+}
+
+}  // namespace scene

@@ -1,0 +1,14 @@
+// The record of the playable bike: its container, controller and camera transforms.
+#pragma once
+
+#include "platform/engine/GameObject.h"
+
+class BikeControl;
+
+struct VehicleData {
+    engine::Handle<engine::GameObject> Container;
+    engine::Handle< ::BikeControl> BikeControl;
+    engine::Handle<engine::Transform> Camera3rdPersonTransform;
+    engine::Handle<engine::Transform> Camera1stPersonTransform;
+    float Strength = 1;
+};
