@@ -9,6 +9,8 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/input/SdlInputSource.h"
+#include "platform/nav/NavigationWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/WindowHost.h"
 #include "platform/widgets/TextEntryKeyboard.h"
 
@@ -42,6 +44,10 @@ void ForwardTyping(const SDL_Event& event) {
 }
 
 }  // namespace
+
+GameServices::GameServices()
+    : physics_(std::make_unique<engine::PhysicsWorld>()),
+      navigation_(std::make_unique<engine::NavigationWorld>()) {}
 
 GameServices::GameServices(GameServices&&) noexcept = default;
 GameServices& GameServices::operator=(GameServices&&) noexcept = default;

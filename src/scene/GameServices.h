@@ -1,5 +1,6 @@
-// The platform services the game runs on, made once by the host: sound and input, on real devices
-// in a window, on null and scripted ones headless (tests script the same ones).
+// The platform services the game runs on, made once by the host right after the runtime: physics,
+// navigation, sound and input — sound and input on real devices in a window, on null and scripted
+// ones headless (tests script the same ones). Destroyed before the runtime.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,8 @@
 namespace engine {
 class AudioSystem;
 class InputSystem;
+class NavigationWorld;
+class PhysicsWorld;
 class ScriptedInputSource;
 class WindowHost;
 }  // namespace engine
@@ -24,15 +27,19 @@ public:
     GameServices& operator=(GameServices&&) noexcept;
     ~GameServices();
 
+    engine::PhysicsWorld& physics() { return *physics_; }
+    engine::NavigationWorld& navigation() { return *navigation_; }
     engine::AudioSystem& audio() { return *audio_; }
     engine::InputSystem& input() { return *input_; }
     // Headless only (nullptr in a window): what tests press, touch and tilt.
     engine::ScriptedInputSource* script() { return script_; }
 
 private:
-    GameServices() = default;
+    GameServices();
     void LoadContent();
 
+    std::unique_ptr<engine::PhysicsWorld> physics_;
+    std::unique_ptr<engine::NavigationWorld> navigation_;
     std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<engine::InputSystem> input_;
     engine::ScriptedInputSource* script_ = nullptr;
