@@ -9,28 +9,11 @@
 #include "core/Joystick_Fenra.h"
 #include "platform/engine/Log.h"
 #include "platform/widgets/Sprite.h"
+#include "support/LogCapture.h"
 
 using engine::Vector2;
 
 namespace {
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::Log::SetCaptureSink(
-            [](engine::Log::Level, std::string_view line, void* self) {
-                static_cast<LogCapture*>(self)->lines.emplace_back(line);
-            },
-            this);
-    }
-    ~LogCapture() { engine::Log::SetCaptureSink(nullptr, nullptr); }
-    bool Saw(std::string_view part) const {
-        for (const auto& line : lines) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-};
 
 class JoystickTest : public input_test::InputRig {
 protected:

@@ -9,6 +9,7 @@
 #include "core/StorageManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "support/LogCapture.h"
 
 using engine::GameObject;
 using engine::Runtime;
@@ -30,18 +31,6 @@ public:
 
 protected:
     void OnAwakeEvent() override { ++awakeEvents; }
-};
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::Log::SetCaptureSink(
-            [](engine::Log::Level, std::string_view line, void* self) {
-                static_cast<LogCapture*>(self)->lines.emplace_back(line);
-            },
-            this);
-    }
-    ~LogCapture() { engine::Log::SetCaptureSink(nullptr, nullptr); }
 };
 
 }  // namespace

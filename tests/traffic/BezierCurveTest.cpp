@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 

@@ -24,5 +24,13 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // True when some line contains `part`.
+    bool Saw(std::string_view part) const {
+        for (const auto& line : lines) {
+            if (line.find(part) != std::string::npos) return true;
+        }
+        return false;
+    }
+
     std::vector<std::string> lines;
 };
