@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/LogCapture.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "support/LogCapture.h"
 
 using engine::Vector3;
 
