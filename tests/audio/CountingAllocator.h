@@ -35,6 +35,12 @@ void* operator new(std::size_t size) {
     if (void* memory = std::malloc(size ? size : 1)) return memory;
     throw std::bad_alloc();
 }
+// The standard library's temporary buffers use the nothrow form; it must come from the same heap.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (testing_support::countingAllocations.load(std::memory_order_relaxed))
+        ++testing_support::allocationCount;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* memory) noexcept {
     std::free(memory);
 }

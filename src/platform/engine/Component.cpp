@@ -17,7 +17,7 @@ void Component::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (destroying_ || !gameObject_->activeInHierarchy() || !awoken_) return;
     Runtime& runtime = Runtime::Current();
-    Runtime::DispatchScope scope(runtime);
+    Runtime::CallbackScope scope(runtime);
     if (enabled) {
         runtime.EnableComponent(*this);
     } else {

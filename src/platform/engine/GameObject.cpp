@@ -46,7 +46,7 @@ void GameObject::SetActive(bool active) {
     const bool nowActive = activeInHierarchy();
     if (wasActive == nowActive) return;
     Runtime& runtime = Runtime::Current();
-    Runtime::DispatchScope scope(runtime);
+    Runtime::CallbackScope scope(runtime);
     if (nowActive) {
         runtime.ActivateHierarchy(*this);
     } else {

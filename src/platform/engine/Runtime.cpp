@@ -55,7 +55,7 @@ void Time::Reset() {
     inFixedStep_ = false;
 }
 
-Runtime::DispatchScope::~DispatchScope() {
+Runtime::CallbackScope::~CallbackScope() {
     --runtime_.dispatchDepth_;
 }
 
@@ -225,19 +225,19 @@ void ForEachLiveComponent(Runtime& runtime, Visit&& visit) {
 }  // namespace
 
 void Runtime::SendApplicationFocus(bool hasFocus) {
-    DispatchScope scope(*this);
+    CallbackScope scope(*this);
     Application::SetFocused(hasFocus);
     ForEachLiveComponent(*this, [&](Component& c) { c.OnApplicationFocus(hasFocus); });
 }
 
 void Runtime::SendApplicationPause(bool paused) {
-    DispatchScope scope(*this);
+    CallbackScope scope(*this);
     ForEachLiveComponent(*this, [&](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void Runtime::SendApplicationQuit() {
     if (quitSent_) return;
-    DispatchScope scope(*this);
+    CallbackScope scope(*this);
     quitSent_ = true;
     quitRequested_ = true;
     Application::SetQuitting(true);
@@ -253,7 +253,7 @@ Runtime::AwakeBatch::AwakeBatch() {
 Runtime::AwakeBatch::~AwakeBatch() {
     Runtime& runtime = Runtime::Current();
     if (--runtime.awakeBatchDepth_ == 0) {
-        DispatchScope scope(runtime);
+        CallbackScope scope(runtime);
         runtime.FlushAwakeBatch();
     }
 }
@@ -289,7 +289,7 @@ void Runtime::OnComponentAdded(Component& component) {
         return;
     }
     if (object.activeInHierarchy()) {
-        DispatchScope scope(*this);
+        CallbackScope scope(*this);
         EnableComponent(component);
     }
 }
@@ -465,7 +465,7 @@ SequenceHandle Runtime::StartSequence(Component& owner, Sequence sequence) {
     task->top = task->root.handle();
     task->owner = &owner;
     tasks_.push_back(task);
-    DispatchScope scope(*this);
+    CallbackScope scope(*this);
     Resume(*task);
     if (!resuming_) RemoveFinishedTasks();
     return SequenceHandle(task);

@@ -44,7 +44,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         runtime.MoveToScene(top->gameObject(), newParent->gameObject().scene());
     }
     const bool nowActive = gameObject_->activeInHierarchy();
-    Runtime::DispatchScope scope(runtime);
+    Runtime::CallbackScope scope(runtime);
     if (wasActive && !nowActive) runtime.DeactivateHierarchy(*gameObject_);
     if (!wasActive && nowActive) runtime.ActivateHierarchy(*gameObject_);
 }

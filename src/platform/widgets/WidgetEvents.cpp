@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 #include "platform/widgets/PointerHandler.h"
 #include "platform/widgets/Widget.h"
@@ -128,6 +129,8 @@ GameObject* WidgetEvents::hoveredObject() {
 // ---- samples -------------------------------------------------------------------------------------
 
 void WidgetEvents::Touch(int id, Phase phase, Vector2 position) {
+    // Handlers may close what they sit on; the objects go at the destroy point, not mid-dispatch.
+    Runtime::CallbackScope scope(Runtime::Current());
     switch (phase) {
         case Phase::Began:
             Begin(id, position);
@@ -217,6 +220,7 @@ void WidgetEvents::Release(int id, Vector2 position, bool canceled) {
 }
 
 void WidgetEvents::Hover(Vector2 position) {
+    Runtime::CallbackScope scope(Runtime::Current());
     DispatchState& state = State();
     Widget* over = RaycastAll(position);
     GameObject* now = over ? &over->gameObject() : nullptr;
@@ -228,11 +232,13 @@ void WidgetEvents::Hover(Vector2 position) {
 }
 
 void WidgetEvents::Scroll(Vector2 position, float delta) {
+    Runtime::CallbackScope scope(Runtime::Current());
     Widget* over = RaycastAll(position);
     Notify(over ? &over->gameObject() : nullptr, -1, [delta](PointerHandler& h) { h.OnScroll(delta); });
 }
 
 void WidgetEvents::CancelAll() {
+    Runtime::CallbackScope scope(Runtime::Current());
     while (!State().pointers.empty()) {
         const Pointer& pointer = State().pointers.back();
         Release(pointer.id, pointer.position, true);
