@@ -13,7 +13,9 @@ if(DRIVORA_SANITIZE)
   add_link_options(-fsanitize=${_sanitizers})
 endif()
 if(DRIVORA_FUZZ)
-  # Coverage instrumentation everywhere, so the fuzzers see inside the libraries they drive.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Coverage instrumentation everywhere, so the fuzzers see inside the libraries they drive. The
+  # libraries go without UBSan: clang 14 cannot emit it for coroutines ("Cannot represent a
+  # difference across sections"); the fuzz targets themselves keep it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
