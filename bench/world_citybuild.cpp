@@ -27,31 +27,40 @@ const CityMap* City(benchmark::State& state) {
     return loaded ? &city : nullptr;
 }
 
+// A fresh runtime with its physics and navigation worlds and an active map root, as the game has them.
+struct World {
+    engine::Runtime runtime;
+    engine::PhysicsWorld physics;
+    engine::NavigationWorld navigation;
+    WorldLayers layers = WorldLayers::Load(std::string(DRIVORA_CONTENT_DIR) + "/layers.json");
+    engine::GameObject* root = engine::GameObject::Create("Map_Ruvirur");
+    engine::GameObject* props = engine::GameObject::Create("Frozen Props", &root->transform());
+
+    CityWorldBuilder::Result Build(const CityMap& city, const CityWorldBuilder::Settings& settings) {
+        return CityWorldBuilder::Build(city, root->transform(), props->transform(), layers, settings);
+    }
+};
+
 void BuildCity(benchmark::State& state, const CityWorldBuilder::Settings& settings) {
     const CityMap* city = City(state);
     if (!city) return;
     CityWorldBuilder::Result result;
     for (auto _ : state) {
         state.PauseTiming();
-        auto runtime = std::make_unique<engine::Runtime>();
-        auto physics = std::make_unique<engine::PhysicsWorld>();
-        auto navigation = std::make_unique<engine::NavigationWorld>();
-        const WorldLayers layers = WorldLayers::Load(std::string(DRIVORA_CONTENT_DIR) + "/layers.json");
-        engine::GameObject* root = engine::GameObject::Create("Map_Ruvirur");
-        engine::GameObject* props = engine::GameObject::Create("Frozen Props", &root->transform());
+        auto world = std::make_unique<World>();
         state.ResumeTiming();
 
-        result = CityWorldBuilder::Build(*city, root->transform(), props->transform(), layers, settings);
+        result = world->Build(*city, settings);
 
         state.PauseTiming();
-        navigation.reset();
-        physics.reset();
-        runtime.reset();
+        world.reset();
         state.ResumeTiming();
     }
+    state.counters["chunks"] = result.chunkObjects;
     state.counters["renderers"] = result.renderers;
     state.counters["colliders"] = result.meshColliders;
     state.counters["triangles"] = result.renderTriangles;
+    state.counters["water"] = result.waterTriggers;
     state.counters["props"] = static_cast<double>(result.props.size());
 }
 
@@ -62,8 +71,8 @@ void EverythingNavigationFromScratch(benchmark::State& state) {
 void EverythingNavigationFromCache(benchmark::State& state) {
     CityWorldBuilder::Settings settings;
     settings.navCachePath = (std::filesystem::temp_directory_path() / "drivora_bench_map1.navmesh").string();
-    std::filesystem::remove(settings.navCachePath);
-    BuildCity(state, settings);  // the first round writes the cache, the others read it
+    if (const CityMap* city = City(state)) World().Build(*city, settings);  // writes the cache
+    BuildCity(state, settings);
     std::filesystem::remove(settings.navCachePath);
 }
 
@@ -76,5 +85,5 @@ void GeometryOnly(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(EverythingNavigationFromScratch)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(EverythingNavigationFromCache)->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(EverythingNavigationFromCache)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(GeometryOnly)->Unit(benchmark::kMillisecond)->Iterations(5);

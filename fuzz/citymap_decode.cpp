@@ -38,7 +38,8 @@ std::vector<uint8_t> WithHeader(std::span<const uint8_t> payload) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::span<const uint8_t> rest(data + 1, size - 1);
-    const std::vector<uint8_t> bytes = (data[0] & 1) ? WithHeader(rest) : std::vector<uint8_t>(rest.begin(), rest.end());
+    const std::vector<uint8_t> bytes =
+        (data[0] & 1) ? WithHeader(rest) : std::vector<uint8_t>(rest.begin(), rest.end());
 
     CityMap map;
     std::string error;

@@ -19,7 +19,8 @@ bool CityChunkGrid::Chunk::Extent(Vector3& min, Vector3& max) const {
     for (const CityMeshBatch& batch : batches) {
         if (!batch.empty()) grow(batch.min(), batch.max());
     }
-    for (const WaterVolume& volume : water) grow(volume.center - volume.size * 0.5f, volume.center + volume.size * 0.5f);
+    for (const WaterVolume& volume : water)
+        grow(volume.center - volume.size * 0.5f, volume.center + volume.size * 0.5f);
     return found;
 }
 

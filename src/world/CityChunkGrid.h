@@ -48,7 +48,6 @@ public:
     // A water volume from bottomY to topY, split at the chunk borders.
     void AddWater(const CityRect& rect, float bottomY, float topY);
 
-    std::vector<Chunk>& chunks() { return chunks_; }
     const std::vector<Chunk>& chunks() const { return chunks_; }
 
 private:

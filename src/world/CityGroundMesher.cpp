@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,10 @@ struct Holes {
     std::vector<CityRect> water, areas, paths;
 
     explicit Holes(const CityMap& city) {
-        for (const CityMap::WaterBody& body : city.water) water.push_back({body.minX, body.minZ, body.maxX, body.maxZ});
-        for (const CityMap::Area& area : city.areas) areas.push_back({area.minX, area.minZ, area.maxX, area.maxZ});
+        for (const CityMap::WaterBody& body : city.water)
+            water.push_back({body.minX, body.minZ, body.maxX, body.maxZ});
+        for (const CityMap::Area& area : city.areas)
+            areas.push_back({area.minX, area.minZ, area.maxX, area.maxZ});
         for (const CityMap::Ramp& ramp : city.ramps) {
             std::array<CityRect, 2> rects;
             if (CityRampMesher::PathRects(ramp, rects)) paths.insert(paths.end(), rects.begin(), rects.end());
@@ -79,7 +82,8 @@ std::array<std::pair<std::pair<Vector3, Vector3>, Vector3>, 4> SidesOf(const Cit
 }
 
 // The parts of the ground line a -> b (along x or z) that no water rectangle straddles.
-std::vector<std::pair<Vector3, Vector3>> OutsideWater(Vector3 a, Vector3 b, const std::vector<CityRect>& water) {
+std::vector<std::pair<Vector3, Vector3>> OutsideWater(Vector3 a, Vector3 b,
+                                                      const std::vector<CityRect>& water) {
     const bool alongX = std::fabs(b.x - a.x) > std::fabs(b.z - a.z);
     std::vector<std::pair<float, float>> spans{{0.0f, 1.0f}};
     const float start = alongX ? a.x : a.z, extent = alongX ? b.x - a.x : b.z - a.z;
@@ -87,7 +91,8 @@ std::vector<std::pair<Vector3, Vector3>> OutsideWater(Vector3 a, Vector3 b, cons
     for (const CityRect& w : water) {
         const float lo = alongX ? w.minZ : w.minX, hi = alongX ? w.maxZ : w.maxX;
         if (!(line > lo && line < hi)) continue;
-        float t0 = ((alongX ? w.minX : w.minZ) - start) / extent, t1 = ((alongX ? w.maxX : w.maxZ) - start) / extent;
+        float t0 = ((alongX ? w.minX : w.minZ) - start) / extent,
+              t1 = ((alongX ? w.maxX : w.maxZ) - start) / extent;
         if (t0 > t1) std::swap(t0, t1);
         std::vector<std::pair<float, float>> kept;
         for (const auto& [s0, s1] : spans) {
@@ -124,7 +129,8 @@ void AddBlock(const CityMap& city, const CityMap::Block& block, const Holes& hol
         Holes::Cut(pieces, holes.water);
         Holes::Cut(pieces, holes.areas);
         Holes::Cut(pieces, holes.paths);
-        for (const CityRect& piece : pieces) grid.AddRect(piece, top, CityChunkGrid::LayerOf(surface), ColorOf(surface));
+        for (const CityRect& piece : pieces)
+            grid.AddRect(piece, top, CityChunkGrid::LayerOf(surface), ColorOf(surface));
     }
 
     // The kerb round the outside, except where water takes the block's edge away, and the banks
@@ -144,7 +150,8 @@ void AddBlock(const CityMap& city, const CityMap::Block& block, const Holes& hol
     for (const CityRect& water : holes.water) {
         if (!water.Overlaps(rect)) continue;
         const CityRect cut = rect.Intersect(water);
-        const bool inner[4] = {cut.minZ > rect.minZ, cut.maxX < rect.maxX, cut.maxZ < rect.maxZ, cut.minX > rect.minX};
+        const bool inner[4] = {cut.minZ > rect.minZ, cut.maxX < rect.maxX,
+                               cut.maxZ<rect.maxZ, cut.minX> rect.minX};
         const auto sides = SidesOf(cut, ground);
         for (int i = 0; i < 4; ++i) {
             if (!inner[i]) continue;
@@ -167,7 +174,8 @@ void AddWater(const CityMap& city, const CityMap::WaterBody& body, CityChunkGrid
     for (int i = 0; i < 4; ++i) {
         if (onEdge[i]) continue;
         const auto& [line, outwards] = sides[static_cast<size_t>(i)];
-        AddWall(grid, Layer::Sand, line.first, line.second, body.bottomY, city.groundY, -outwards, CityPalette::lakeBed);
+        AddWall(grid, Layer::Sand, line.first, line.second, body.bottomY, city.groundY, -outwards,
+                CityPalette::lakeBed);
     }
 }
 
@@ -181,7 +189,8 @@ void CityGroundMesher::Build(const CityMap& city, CityChunkGrid& grid) {
         Holes::Cut(pieces, holes.water);
         Holes::Cut(pieces, holes.paths);
         for (const CityRect& piece : pieces) {
-            grid.AddRect(piece, city.groundY + area.height, CityChunkGrid::LayerOf(area.surface), ColorOf(area.surface));
+            grid.AddRect(piece, city.groundY + area.height, CityChunkGrid::LayerOf(area.surface),
+                         ColorOf(area.surface));
         }
     }
     for (const CityMap::WaterBody& body : city.water) AddWater(city, body, grid);

@@ -37,7 +37,8 @@ void CityMeshBatch::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector3 facing,
     if (parts & Collision) AddCollisionFace(corners, 3);
 }
 
-void CityMeshBatch::AddRect(float minX, float minZ, float maxX, float maxZ, float y, Color32 color, Parts parts) {
+void CityMeshBatch::AddRect(float minX, float minZ, float maxX, float maxZ, float y, Color32 color,
+                            Parts parts) {
     AddQuad({minX, y, minZ}, {minX, y, maxZ}, {maxX, y, maxZ}, {maxX, y, minZ}, Vector3::up, color, parts);
 }
 
@@ -56,7 +57,8 @@ void CityMeshBatch::AddBox(Vector3 base, Vector3 size, float yaw, Color32 color,
     }
 }
 
-void CityMeshBatch::AddPrism(Vector3 base, float radius, float height, int sides, Color32 color, Parts parts) {
+void CityMeshBatch::AddPrism(Vector3 base, float radius, float height, int sides, Color32 color,
+                             Parts parts) {
     const Vector3 up{0, height, 0};
     auto rim = [&](int i) {
         const float angle = 2 * engine::Mathf::PI * static_cast<float>(i) / static_cast<float>(sides);
@@ -96,7 +98,8 @@ void CityMeshBatch::AddRenderFace(const Vector3* corners, int count, Vector3 nor
         normals_.push_back(normal);
         colors_.push_back(color);
     }
-    for (int i = 1; i + 1 < count; ++i) triangles_.insert(triangles_.end(), {first, first + i, first + i + 1});
+    for (int i = 1; i + 1 < count; ++i)
+        triangles_.insert(triangles_.end(), {first, first + i, first + i + 1});
 }
 
 void CityMeshBatch::AddCollisionFace(const Vector3* corners, int count) {

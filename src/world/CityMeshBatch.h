@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Bounds.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector.h"
 #include "platform/physics/CollisionMesh.h"
@@ -26,15 +25,17 @@ public:
 
     // ---- faces
     // A flat quad; the corners run round it in either direction and the face looks towards `facing`.
-    void AddQuad(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 d, engine::Vector3 facing,
-                 engine::Color32 color, Parts parts = Both);
+    void AddQuad(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 d,
+                 engine::Vector3 facing, engine::Color32 color, Parts parts = Both);
     void AddTriangle(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 facing,
                      engine::Color32 color, Parts parts = Both);
     // An axis-aligned rectangle at height y, facing up.
-    void AddRect(float minX, float minZ, float maxX, float maxZ, float y, engine::Color32 color, Parts parts = Both);
+    void AddRect(float minX, float minZ, float maxX, float maxZ, float y, engine::Color32 color,
+                 Parts parts = Both);
     // A box standing on `base` (the centre of its bottom), turned `yaw` degrees about y; the bottom
     // face is left out, as everything the city builds stands on something.
-    void AddBox(engine::Vector3 base, engine::Vector3 size, float yaw, engine::Color32 color, Parts parts = Both);
+    void AddBox(engine::Vector3 base, engine::Vector3 size, float yaw, engine::Color32 color,
+                Parts parts = Both);
     // An upright prism of `sides` faces round the y axis (a pillar, a bin), capped at the top.
     void AddPrism(engine::Vector3 base, float radius, float height, int sides, engine::Color32 color,
                   Parts parts = Both);
@@ -47,7 +48,6 @@ public:
     bool empty() const { return empty_; }
     engine::Vector3 min() const { return min_; }
     engine::Vector3 max() const { return max_; }
-    engine::Vector3 origin() const { return origin_; }
 
     // The render part as a mesh in the batch's local space.
     std::shared_ptr<engine::Mesh> ToMesh(std::string name) const;
@@ -56,7 +56,8 @@ public:
 
 private:
     void Grow(engine::Vector3 point);
-    void AddRenderFace(const engine::Vector3* corners, int count, engine::Vector3 normal, engine::Color32 color);
+    void AddRenderFace(const engine::Vector3* corners, int count, engine::Vector3 normal,
+                       engine::Color32 color);
     void AddCollisionFace(const engine::Vector3* corners, int count);
 
     engine::Vector3 origin_;

@@ -18,13 +18,11 @@ public:
     static engine::NavMeshGeometry RoadGeometry(const CityMap& city, uint8_t area);
 
     std::shared_ptr<const engine::NavMeshData> data;
-    // The mesh's id in the navigation world while the map is shown, else 0.
-    int instanceId() const { return instanceId_; }
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    int instanceId_ = 0;
+    int instanceId_ = 0;  // the mesh's id in the navigation world while the map is shown, else 0
 };

@@ -33,9 +33,9 @@ struct CityPalette {
     static constexpr C rampSide{120, 60, 48, 255};
 
     // ---- buildings: facade colours by style; windows; roofs are the facade darkened
-    static constexpr std::array<C, 8> facades{C{196, 182, 160, 255}, C{170, 94, 74, 255},  C{150, 160, 170, 255},
-                                              C{214, 206, 186, 255}, C{120, 112, 104, 255}, C{186, 150, 110, 255},
-                                              C{104, 128, 140, 255}, C{226, 222, 214, 255}};
+    static constexpr std::array<C, 8> facades{
+        C{196, 182, 160, 255}, C{170, 94, 74, 255},   C{150, 160, 170, 255}, C{214, 206, 186, 255},
+        C{120, 112, 104, 255}, C{186, 150, 110, 255}, C{104, 128, 140, 255}, C{226, 222, 214, 255}};
     static constexpr C window{56, 70, 88, 255};
     static constexpr C Darker(C c, int percent) {
         return {static_cast<uint8_t>(c.r * percent / 100), static_cast<uint8_t>(c.g * percent / 100),

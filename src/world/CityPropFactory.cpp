@@ -23,8 +23,10 @@ std::shared_ptr<engine::Mesh> ConeMesh() {
         float y, radius;
         engine::Color32 color;
     };
-    const Ring rings[] = {{0.04f, 0.17f, CityPalette::coneOrange}, {0.32f, 0.11f, CityPalette::coneWhite},
-                          {0.46f, 0.085f, CityPalette::coneOrange}, {0.7f, 0.03f, CityPalette::coneOrange}};
+    const Ring rings[] = {{0.04f, 0.17f, CityPalette::coneOrange},
+                          {0.32f, 0.11f, CityPalette::coneWhite},
+                          {0.46f, 0.085f, CityPalette::coneOrange},
+                          {0.7f, 0.03f, CityPalette::coneOrange}};
     auto at = [](const Ring& ring, int i) {
         const float angle = 2 * engine::Mathf::PI * static_cast<float>(i) / kSides;
         return Vector3{std::cos(angle) * ring.radius, ring.y, std::sin(angle) * ring.radius};
@@ -32,8 +34,8 @@ std::shared_ptr<engine::Mesh> ConeMesh() {
     for (size_t r = 0; r + 1 < std::size(rings); ++r) {
         for (int i = 0; i < kSides; ++i) {
             const Vector3 a = at(rings[r], i), b = at(rings[r], i + 1);
-            batch.AddQuad(a, b, at(rings[r + 1], i + 1), at(rings[r + 1], i), Vector3{a.x + b.x, 0, a.z + b.z},
-                          rings[r].color, CityMeshBatch::Render);
+            batch.AddQuad(a, b, at(rings[r + 1], i + 1), at(rings[r + 1], i),
+                          Vector3{a.x + b.x, 0, a.z + b.z}, rings[r].color, CityMeshBatch::Render);
         }
     }
     return batch.ToMesh("Cone");
@@ -69,13 +71,15 @@ CityPropFactory::CityPropFactory(std::shared_ptr<engine::Material> material, Wor
              Kind{"Bin", BinMesh(), {0.64f, 0.98f, 0.64f}, 12},
              Kind{"Crate", CrateMesh(), Vector3::one, 25}} {}
 
-engine::GameObject* CityPropFactory::Create(const CityMap::Prop& prop, Vector3 offset, engine::Transform& parent) const {
+engine::GameObject* CityPropFactory::Create(const CityMap::Prop& prop, Vector3 offset,
+                                            engine::Transform& parent) const {
     const Kind& kind = kinds_[static_cast<size_t>(prop.type)];
     engine::GameObject* object = engine::GameObject::Create(kind.name, &parent);
     object->SetLayer(placement_.layer);
     object->tag = placement_.tag;
-    object->transform().SetPositionAndRotation(Vector3{prop.position.x, prop.position.y, prop.position.z} + offset,
-                                               engine::Quaternion::Euler(0, prop.yaw, 0));
+    object->transform().SetPositionAndRotation(
+        Vector3{prop.position.x, prop.position.y, prop.position.z} + offset,
+        engine::Quaternion::Euler(0, prop.yaw, 0));
 
     auto* renderer = object->AddComponent<engine::MeshRenderer>();
     renderer->SetMesh(kind.mesh);

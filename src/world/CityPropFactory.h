@@ -20,7 +20,8 @@ public:
     CityPropFactory(std::shared_ptr<engine::Material> material, WorldLayers::Placement placement);
 
     // The prop standing at its place shifted by `offset` (a copy across a wrap edge), under `parent`.
-    engine::GameObject* Create(const CityMap::Prop& prop, engine::Vector3 offset, engine::Transform& parent) const;
+    engine::GameObject* Create(const CityMap::Prop& prop, engine::Vector3 offset,
+                               engine::Transform& parent) const;
 
 private:
     struct Kind {

@@ -71,12 +71,14 @@ void CityRampMesher::Build(const CityMap& city, CityChunkGrid& grid) {
                       CityPalette::rampWedge);
         batch.AddQuad(f.At(top, -w, h), f.At(top, w, h), f.At(top, w, 0), f.At(top, -w, 0), -forward,
                       CityPalette::rampSide);
-        batch.AddTriangle(f.At(top, -w, h), f.At(end, -w, 0), f.At(top, -w, 0), -right, CityPalette::rampSide);
+        batch.AddTriangle(f.At(top, -w, h), f.At(end, -w, 0), f.At(top, -w, 0), -right,
+                          CityPalette::rampSide);
         batch.AddTriangle(f.At(top, w, h), f.At(end, w, 0), f.At(top, w, 0), right, CityPalette::rampSide);
 
         std::array<CityRect, 2> paths;
         if (PathRects(ramp, paths)) {
-            for (const CityRect& path : paths) grid.AddRect(path, f.foot.y, Layer::Ramp, CityPalette::rampPath);
+            for (const CityRect& path : paths)
+                grid.AddRect(path, f.foot.y, Layer::Ramp, CityPalette::rampPath);
             continue;
         }
         for (const auto& span : PathSpans(ramp)) {

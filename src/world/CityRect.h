@@ -7,8 +7,6 @@
 struct CityRect {
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
 
-    float width() const { return maxX - minX; }
-    float depth() const { return maxZ - minZ; }
     bool empty() const { return !(maxX > minX) || !(maxZ > minZ); }
     bool Overlaps(const CityRect& other) const {
         return other.minX < maxX && minX < other.maxX && other.minZ < maxZ && minZ < other.maxZ;

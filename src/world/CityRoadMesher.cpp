@@ -12,9 +12,9 @@ using Layer = CityChunkGrid::Layer;
 
 namespace {
 
-constexpr float kBarrierPiece = 5;        // barriers are checked for joining roads this often
-constexpr float kJoinProbe = 0.1f;  // how far beyond the edge a joining road is looked for
-constexpr float kSameLevel = 1.5f;        // surfaces closer than this in height meet
+constexpr float kBarrierPiece = 5;          // barriers are checked for joining roads this often
+constexpr float kJoinProbe = 0.1f;          // how far beyond the edge a joining road is looked for
+constexpr float kSameLevel = 1.5f;          // surfaces closer than this in height meet
 constexpr float kGroundBarrierRise = 0.5f;  // decks this close to the ground need no barrier
 
 Vector3 V(const CityMap::Vec3& v) {
@@ -110,7 +110,8 @@ private:
             max = Vector3::Max(max, p + Vector3{margin, margin, margin});
         }
         bool Contains(Vector3 p) const {
-            return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
+            return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z &&
+                   p.z <= max.z;
         }
     };
 
@@ -161,8 +162,8 @@ void AddDeck(const Outline& outline, CityMeshBatch& structures) {
 
 // A barrier along one edge (`outwards` +1 for the right edge, -1 for the left), cut into pieces
 // that are left out where the deck meets the ground or another road continues beyond the edge.
-void AddBarrier(const CityMap& city, const RoadSurfaces& surfaces, size_t stripIndex, const std::vector<Vector3>& edge,
-                float outwards, CityMeshBatch& structures) {
+void AddBarrier(const CityMap& city, const RoadSurfaces& surfaces, size_t stripIndex,
+                const std::vector<Vector3>& edge, float outwards, CityMeshBatch& structures) {
     const CityMap::RoadStrip& strip = city.strips[stripIndex];
     const Vector3 up{0, CityRoadMesher::BarrierHeight, 0};
     struct Piece {
@@ -178,7 +179,8 @@ void AddBarrier(const CityMap& city, const RoadSurfaces& surfaces, size_t stripI
             const Vector3 from = Vector3::Lerp(a, b, static_cast<float>(k) / count);
             const Vector3 to = Vector3::Lerp(a, b, static_cast<float>(k + 1) / count);
             const Vector3 middle = (from + to) * 0.5f;
-            const bool grounded = strip.kind != CityMap::StripKind::Bridge && middle.y < city.groundY + kGroundBarrierRise;
+            const bool grounded =
+                strip.kind != CityMap::StripKind::Bridge && middle.y < city.groundY + kGroundBarrierRise;
             const bool joined = surfaces.Covers(middle + out * kJoinProbe, stripIndex);
             pieces.push_back({from, to, out, !grounded && !joined});
         }
@@ -192,7 +194,8 @@ void AddBarrier(const CityMap& city, const RoadSurfaces& surfaces, size_t stripI
         structures.AddQuad(o0, o1, o1 + up, o0 + up, piece.out, CityPalette::barrier);
         structures.AddQuad(i0, i1, i1 + up, i0 + up, -piece.out, CityPalette::barrier);
         structures.AddQuad(o0 + up, o1 + up, i1 + up, i0 + up, Vector3::up, CityPalette::barrier);
-        if (i == 0 || !pieces[i - 1].kept) structures.AddQuad(o0, i0, i0 + up, o0 + up, -along, CityPalette::barrier);
+        if (i == 0 || !pieces[i - 1].kept)
+            structures.AddQuad(o0, i0, i0 + up, o0 + up, -along, CityPalette::barrier);
         if (i + 1 == pieces.size() || !pieces[i + 1].kept) {
             structures.AddQuad(o1, i1, i1 + up, o1 + up, along, CityPalette::barrier);
         }
@@ -211,8 +214,8 @@ void CityRoadMesher::Build(const CityMap& city, CityChunkGrid& grid) {
         CityChunkGrid::Chunk& chunk = grid.At(middle.x, middle.z);
         const Color32 asphalt = AsphaltOf(strip.kind);
         for (size_t i = 0; i + 1 < outline.left.size(); ++i) {
-            chunk[Layer::Street].AddQuad(outline.left[i], outline.left[i + 1], outline.right[i + 1], outline.right[i],
-                                         Vector3::up, asphalt);
+            chunk[Layer::Street].AddQuad(outline.left[i], outline.left[i + 1], outline.right[i + 1],
+                                         outline.right[i], Vector3::up, asphalt);
         }
         if (!Elevated(strip.kind)) continue;
         AddDeck(outline, chunk[Layer::Structures]);

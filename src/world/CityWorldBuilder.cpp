@@ -26,8 +26,8 @@ using Layer = CityChunkGrid::Layer;
 
 namespace {
 
-constexpr const char* kLayerNames[CityChunkGrid::LayerCount] = {"Street", "Pavement", "Grass",      "Sand", "Dirt",
-                                                                "Ramps",  "Buildings", "Structures", "Water"};
+constexpr const char* kLayerNames[CityChunkGrid::LayerCount] = {
+    "Street", "Pavement", "Grass", "Sand", "Dirt", "Ramps", "Buildings", "Structures", "Water"};
 constexpr float kPropReach = 1;  // props are small: copied when within the wrap margin of an edge
 
 Vector3 V(const CityMap::Vec3& v) {
@@ -72,7 +72,7 @@ public:
         for (int i = 0; i < CityChunkGrid::LayerCount; ++i) {
             const Layer layer = static_cast<Layer>(i);
             const CityMeshBatch& batch = chunk[layer];
-            if (batch.empty() && !(layer == Layer::Water && !chunk.water.empty())) continue;
+            if (batch.empty()) continue;  // water volumes always come with their surface
             SurfaceParts part{layer, nullptr, batch.hasCollision() ? batch.collisionMesh() : nullptr};
             if (batch.hasRender()) {
                 part.mesh = batch.ToMesh(name + " " + kLayerNames[i]);
@@ -96,7 +96,8 @@ public:
 private:
     void AddSurface(GameObject& chunkObject, const SurfaceParts& part, const CityChunkGrid::Chunk& chunk) {
         const WorldLayers::Placement placement = PlacementOf(part.layer, layers_);
-        GameObject* object = GameObject::Create(kLayerNames[static_cast<int>(part.layer)], &chunkObject.transform());
+        GameObject* object =
+            GameObject::Create(kLayerNames[static_cast<int>(part.layer)], &chunkObject.transform());
         object->SetLayer(placement.layer);
         object->tag = placement.tag;
         if (part.mesh) {
@@ -135,8 +136,10 @@ void PlaceStuntJumps(const CityMap& city, engine::Transform& mapRoot, CityWorldB
             continue;
         }
         const CityMap::Ramp& ramp = city.ramps[static_cast<size_t>(collectable.rampIndex)];
-        GameObject* point = GameObject::Create("Stunt Jump " + std::to_string(collectable.id), &group->transform());
-        point->transform().SetPositionAndRotation(V(collectable.position), engine::Quaternion::Euler(0, ramp.yaw, 0));
+        GameObject* point =
+            GameObject::Create("Stunt Jump " + std::to_string(collectable.id), &group->transform());
+        point->transform().SetPositionAndRotation(V(collectable.position),
+                                                  engine::Quaternion::Euler(0, ramp.yaw, 0));
         result.stuntJumps.push_back({collectable.id, collectable.rampIndex, &point->transform()});
     }
 }
@@ -146,7 +149,8 @@ void PlaceProps(const CityMap& city, const CityPropFactory& factory, engine::Tra
     std::array<CityMap::Vec3, 4> offsets;
     for (const CityMap::Prop& prop : city.props) {
         const int count = city.WrapOffsets(prop.position.x, prop.position.z, kPropReach, offsets);
-        for (int o = 0; o < count; ++o) result.props.emplace_back(factory.Create(prop, V(offsets[o]), parent));
+        for (int o = 0; o < count; ++o)
+            result.props.emplace_back(factory.Create(prop, V(offsets[o]), parent));
     }
 }
 
@@ -160,8 +164,9 @@ void AddNavigation(const CityMap& city, engine::Transform& mapRoot, const WorldL
     agent.voxelSize = settings.navVoxelSize;
     const engine::NavMeshGeometry geometry = CityNavMesh::RoadGeometry(city, layers.roadArea());
     std::shared_ptr<engine::NavMeshData> data =
-        settings.navCachePath.empty() ? engine::NavMeshBuilder::Build(geometry, agent)
-                                      : engine::NavMeshBuilder::BuildCached(geometry, agent, settings.navCachePath);
+        settings.navCachePath.empty()
+            ? engine::NavMeshBuilder::Build(geometry, agent)
+            : engine::NavMeshBuilder::BuildCached(geometry, agent, settings.navCachePath);
     if (!data) {
         engine::Log::Error("City '{}': the road navigation mesh could not be built.", city.name);
         return;
@@ -174,8 +179,8 @@ void AddNavigation(const CityMap& city, engine::Transform& mapRoot, const WorldL
 }  // namespace
 
 CityWorldBuilder::Result CityWorldBuilder::Build(const CityMap& city, engine::Transform& mapRoot,
-                                                 engine::Transform& frozenPropParent, const WorldLayers& layers,
-                                                 const Settings& settings) {
+                                                 engine::Transform& frozenPropParent,
+                                                 const WorldLayers& layers, const Settings& settings) {
     Result result;
     CityChunkGrid grid(city.size, settings.chunkSize);
     CityGroundMesher::Build(city, grid);
@@ -188,8 +193,8 @@ CityWorldBuilder::Result CityWorldBuilder::Build(const CityMap& city, engine::Tr
     ChunkPlacer placer(city, layers, cityObject->transform(), result);
     for (const CityChunkGrid::Chunk& chunk : grid.chunks()) placer.Place(chunk);
     PlaceStuntJumps(city, mapRoot, result);
-    PlaceProps(city, CityPropFactory(placer.cityMaterial(), layers.Of(WorldLayers::Kind::Prop)), frozenPropParent,
-               result);
+    PlaceProps(city, CityPropFactory(placer.cityMaterial(), layers.Of(WorldLayers::Kind::Prop)),
+               frozenPropParent, result);
     if (settings.buildNavMesh) AddNavigation(city, mapRoot, layers, settings, result);
     return result;
 }

@@ -52,8 +52,8 @@ std::vector<GarageBuilder::LightData> DefaultLights() {
             {Type::Point, {{0, 6.0f, 0}, {90, 0, 0}}, {1, 1, 1, 1}, 3.0f, 12}};
 }
 
-GameObject* Solid(const char* name, engine::Transform& parent, std::shared_ptr<engine::Mesh> mesh, engine::Color color,
-                  Vector3 position) {
+GameObject* Solid(const char* name, engine::Transform& parent, std::shared_ptr<engine::Mesh> mesh,
+                  engine::Color color, Vector3 position) {
     GameObject* object = GameObject::Create(name, &parent);
     object->transform().SetLocalPosition(position);
     auto material = std::make_shared<engine::Material>(engine::Material::Shader::Lit, name);
@@ -91,21 +91,24 @@ GarageBuilder::Set GarageBuilder::Load(const std::string& mapsPath) {
         read.lights.clear();
         for (const json& light : garage.at("lights")) read.lights.push_back(ReadLight(light));
         read.showroomCameraTarget = ReadPose(garage.at("showroomCameraTarget"), read.showroomCameraTarget);
-        if (garage.contains("riderSelectSpawn")) read.riderSelectSpawn = ReadPose(garage["riderSelectSpawn"], read.riderSelectSpawn);
+        if (garage.contains("riderSelectSpawn"))
+            read.riderSelectSpawn = ReadPose(garage["riderSelectSpawn"], read.riderSelectSpawn);
     } catch (const json::exception& error) {
-        engine::Log::Error("Garage: {} \"garage\" is malformed ({}); the built-in set is used.", mapsPath, error.what());
+        engine::Log::Error("Garage: {} \"garage\" is malformed ({}); the built-in set is used.", mapsPath,
+                           error.what());
         return set;
     }
     return read;
 }
 
-GarageBuilder::Result GarageBuilder::Build(const Set& set, engine::Transform& root, const WorldLayers& layers) {
+GarageBuilder::Result GarageBuilder::Build(const Set& set, engine::Transform& root,
+                                           const WorldLayers& layers) {
     engine::Runtime::AwakeBatch batch;
     Result result;
     const WorldLayers::Placement ground = layers.Of(WorldLayers::Kind::RoadSurface);
 
-    GameObject* floor = Solid("Showroom Floor", root, engine::ProceduralMesh::Box(set.floorSize), set.floorColor,
-                              set.floorTop - Vector3{0, set.floorSize.y * 0.5f, 0});
+    GameObject* floor = Solid("Showroom Floor", root, engine::ProceduralMesh::Box(set.floorSize),
+                              set.floorColor, set.floorTop - Vector3{0, set.floorSize.y * 0.5f, 0});
     floor->SetLayer(ground.layer);
     floor->tag = set.floorTag;
     floor->AddComponent<engine::BoxCollider>()->SetSize(set.floorSize);
@@ -117,10 +120,14 @@ GarageBuilder::Result GarageBuilder::Build(const Set& set, engine::Transform& ro
     const Vector3 room = set.roomSize;
     const Vector3 middle = set.floorTop + Vector3{0, room.y * 0.5f, 0};
     const Vector3 alongX{room.x, room.y, kWallThickness}, alongZ{kWallThickness, room.y, room.z};
-    Solid("Wall North", root, engine::ProceduralMesh::Box(alongX), set.wallColor, middle + Vector3{0, 0, room.z * 0.5f});
-    Solid("Wall South", root, engine::ProceduralMesh::Box(alongX), set.wallColor, middle - Vector3{0, 0, room.z * 0.5f});
-    Solid("Wall East", root, engine::ProceduralMesh::Box(alongZ), set.wallColor, middle + Vector3{room.x * 0.5f, 0, 0});
-    Solid("Wall West", root, engine::ProceduralMesh::Box(alongZ), set.wallColor, middle - Vector3{room.x * 0.5f, 0, 0});
+    Solid("Wall North", root, engine::ProceduralMesh::Box(alongX), set.wallColor,
+          middle + Vector3{0, 0, room.z * 0.5f});
+    Solid("Wall South", root, engine::ProceduralMesh::Box(alongX), set.wallColor,
+          middle - Vector3{0, 0, room.z * 0.5f});
+    Solid("Wall East", root, engine::ProceduralMesh::Box(alongZ), set.wallColor,
+          middle + Vector3{room.x * 0.5f, 0, 0});
+    Solid("Wall West", root, engine::ProceduralMesh::Box(alongZ), set.wallColor,
+          middle - Vector3{room.x * 0.5f, 0, 0});
     Solid("Ceiling", root, engine::ProceduralMesh::Box({room.x, kWallThickness, room.z}), set.wallColor,
           set.floorTop + Vector3{0, room.y, 0});
 

@@ -20,10 +20,10 @@ constexpr const char* kKindKeys[WorldLayers::KindCount] = {"roadSurface", "kerb"
 
 WorldLayers WorldLayers::Defaults() {
     WorldLayers layers;
-    layers.layerNames_ = {{0, "Default"}, {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"},
-                          {5, "UI"},      {8, "Player"},        {9, "Bike"},           {10, "Road"},
-                          {11, "Traffic"}, {12, "Obstacle"},    {13, "Props"},         {14, "Collectable"},
-                          {15, "Buildings"}, {16, "Terrain"},   {17, "Details"}};
+    layers.layerNames_ = {{0, "Default"},    {1, "TransparentFX"}, {2, "Ignore Raycast"}, {4, "Water"},
+                          {5, "UI"},         {8, "Player"},        {9, "Bike"},           {10, "Road"},
+                          {11, "Traffic"},   {12, "Obstacle"},     {13, "Props"},         {14, "Collectable"},
+                          {15, "Buildings"}, {16, "Terrain"},      {17, "Details"}};
     layers.placements_ = {Placement{10, "street"}, Placement{10, "pavement"}, Placement{16, "grass"},
                           Placement{10, "ramp"},   Placement{15, "Untagged"}, Placement{4, "Water"},
                           Placement{13, "Prop"}};
@@ -63,15 +63,18 @@ WorldLayers WorldLayers::Load(const std::string& path) {
                                        kKindKeys[kind], layer->get<std::string>());
                 }
             }
-            if (const auto tag = entry->find("tag"); tag != entry->end()) placement.tag = tag->get<std::string>();
+            if (const auto tag = entry->find("tag"); tag != entry->end())
+                placement.tag = tag->get<std::string>();
         }
         const json& navigation = document->value("navigation", json::object());
         if (const auto agents = navigation.find("agentTypes"); agents != navigation.end()) {
             for (const json& agent : *agents) {
                 const int index = agent.at("index").get<int>();
                 if (index < 0 || index > 31) continue;
-                if (static_cast<int>(layers.agentTypes_.size()) <= index) layers.agentTypes_.resize(index + 1);
-                layers.agentTypes_[index] = {agent.at("name").get<std::string>(), agent.value("radius", 0.5f)};
+                if (static_cast<int>(layers.agentTypes_.size()) <= index)
+                    layers.agentTypes_.resize(index + 1);
+                layers.agentTypes_[index] = {agent.at("name").get<std::string>(),
+                                             agent.value("radius", 0.5f)};
             }
         }
         if (const auto areas = navigation.find("areas"); areas != navigation.end()) {
@@ -82,7 +85,8 @@ WorldLayers WorldLayers::Load(const std::string& path) {
             }
         }
     } catch (const json::exception& error) {
-        engine::Log::Error("World layers: {} is malformed ({}); the rest of it is ignored.", path, error.what());
+        engine::Log::Error("World layers: {} is malformed ({}); the rest of it is ignored.", path,
+                           error.what());
     }
     return layers;
 }
@@ -111,7 +115,8 @@ engine::NavMeshBuildSettings WorldLayers::RoadAgentSettings() const {
     const int count = std::max(static_cast<int>(agentTypes_.size()), roadAgentIndex + 1);
     for (int index = 0; index < count; ++index) {
         while (engine::NavMesh::GetSettingsCount() <= index) {
-            if (engine::NavMesh::CreateSettings().agentTypeID < 0) return engine::NavMesh::GetSettingsByIndex(index);
+            if (engine::NavMesh::CreateSettings().agentTypeID < 0)
+                return engine::NavMesh::GetSettingsByIndex(index);
         }
         engine::NavMeshBuildSettings settings = engine::NavMesh::GetSettingsByIndex(index);
         if (index < static_cast<int>(agentTypes_.size())) settings.agentRadius = agentTypes_[index].radius;

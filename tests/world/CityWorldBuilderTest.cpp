@@ -31,7 +31,8 @@ int Layer(const char* name) {
 TEST_F(CityWorldScene, TheSpawnPointStandsOnTheStreetSurface) {
     const Vector3 spawn{city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast(spawn + Vector3{0, 2, 0}, Vector3::down, hit, 10, LayerMask::Of(Layer("Road"))));
+    ASSERT_TRUE(
+        Physics::Raycast(spawn + Vector3{0, 2, 0}, Vector3::down, hit, 10, LayerMask::Of(Layer("Road"))));
     EXPECT_EQ(hit.layer(), Layer("Road"));
     EXPECT_EQ(hit.tag(), "street");
     EXPECT_NEAR(hit.point.y, city.groundY, 1e-3f);
@@ -75,8 +76,9 @@ TEST_F(CityWorldScene, WaterIsATriggerVolumeOverTheBasin) {
 }
 
 TEST_F(CityWorldScene, SandAreasAreTaggedSand) {
-    const auto area = std::find_if(city.areas.begin(), city.areas.end(),
-                                   [](const CityMap::Area& a) { return a.surface == CityMap::Surface::Sand; });
+    const auto area = std::find_if(city.areas.begin(), city.areas.end(), [](const CityMap::Area& a) {
+        return a.surface == CityMap::Surface::Sand;
+    });
     ASSERT_NE(area, city.areas.end());
     RaycastHit hit;
     ASSERT_TRUE(Ground(area->minX + 2, area->minZ + 2, hit));
@@ -86,8 +88,9 @@ TEST_F(CityWorldScene, SandAreasAreTaggedSand) {
 }
 
 TEST_F(CityWorldScene, BuildingsAndRampsStandWhereTheCityPutsThem) {
-    const CityMap::Building& building = *std::max_element(
-        city.buildings.begin(), city.buildings.end(), [](const auto& a, const auto& b) { return a.height < b.height; });
+    const CityMap::Building& building =
+        *std::max_element(city.buildings.begin(), city.buildings.end(),
+                          [](const auto& a, const auto& b) { return a.height < b.height; });
     RaycastHit hit;
     ASSERT_TRUE(Ground(building.base.x, building.base.z, hit));
     EXPECT_EQ(hit.layer(), Layer("Buildings"));
@@ -122,7 +125,8 @@ TEST_F(CityWorldScene, EveryStuntJumpGetsAPlacementInsideItsRampsGap) {
 TEST_F(CityWorldScene, PropsAreFrozenHiddenAndRepeatedUnderTheFrozenPropParent) {
     std::array<CityMap::Vec3, 4> offsets;
     size_t expected = 0;
-    for (const CityMap::Prop& prop : city.props) expected += city.WrapOffsets(prop.position.x, prop.position.z, 1, offsets);
+    for (const CityMap::Prop& prop : city.props)
+        expected += city.WrapOffsets(prop.position.x, prop.position.z, 1, offsets);
     ASSERT_EQ(result.props.size(), expected);
     EXPECT_GT(expected, city.props.size()) << "props near the edges are repeated beyond them";
     for (const auto& prop : result.props) {
@@ -152,17 +156,21 @@ TEST_F(CityWorldScene, PropsAreFrozenHiddenAndRepeatedUnderTheFrozenPropParent) 
 }
 
 TEST_F(CityWorldScene, RoadNavigationAnswersOnTheRoadsAndOnlyWhileTheMapIsShown) {
-    const engine::NavMesh::QueryFilter filter{engine::NavMesh::AllAreas,
-                                              engine::NavMesh::GetSettingsByIndex(WorldLayers::roadAgentIndex).agentTypeID};
+    const engine::NavMesh::QueryFilter filter{
+        engine::NavMesh::AllAreas,
+        engine::NavMesh::GetSettingsByIndex(WorldLayers::roadAgentIndex).agentTypeID};
     ASSERT_TRUE(result.navMesh);
     ASSERT_GE(filter.agentTypeID, 0);
     int checked = 0;
     for (const CityMap::Road& road : city.roads) {
         if (road.intersectionId >= 0 || checked == 20) continue;
         const CityMap::Lane& lane = road.lanes.front();
-        const Vector3 middle = (Vector3{lane.start.x, lane.start.y, lane.start.z} + Vector3{lane.end.x, lane.end.y, lane.end.z}) * 0.5f;
+        const Vector3 middle = (Vector3{lane.start.x, lane.start.y, lane.start.z} +
+                                Vector3{lane.end.x, lane.end.y, lane.end.z}) *
+                               0.5f;
         engine::NavMesh::Hit sample;
-        ASSERT_TRUE(engine::NavMesh::SamplePosition(middle + Vector3{0, 0.5f, 0}, sample, 2, filter)) << checked;
+        ASSERT_TRUE(engine::NavMesh::SamplePosition(middle + Vector3{0, 0.5f, 0}, sample, 2, filter))
+            << checked;
         EXPECT_LT(Vector3::Distance(sample.position, middle), 2.0f);
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast(sample.position + Vector3{0, 1, 0}, Vector3::down, hit, 2,

@@ -78,7 +78,8 @@ TEST_F(CityWorldGeometry, DeckBarriersStandAlongTheEdgesAndOpenWhereTheSlipRoadL
         EXPECT_NEAR(hit.point.z, -5, 1e-3f);
     }
     for (float x : {-48.0f, -42.0f}) {
-        EXPECT_EQ(Cast({x, 12.5f, -2}, Vector3::back, 3.5f), nullptr) << "the slip road joins the deck at " << x;
+        EXPECT_EQ(Cast({x, 12.5f, -2}, Vector3::back, 3.5f), nullptr)
+            << "the slip road joins the deck at " << x;
     }
     // The slip road has barriers of its own where it has left the deck.
     ASSERT_NE(Cast({0, 8.5f, -10}, Vector3::back, 5), nullptr);
@@ -122,9 +123,23 @@ TEST_F(CityWorldGeometry, WaterCutsTheBlockAndSitsInABasin) {
     EXPECT_EQ(hit.tag(), "Sand");
 }
 
+TEST(CityWorldHiddenMap, AMapBuiltHiddenCollidesOnceItIsShown) {
+    engine::Runtime runtime;
+    engine::PhysicsWorld physics;
+    engine::GameObject* root = engine::GameObject::Create("Map");
+    root->SetActive(false);
+    CityWorldBuilder::Settings settings;
+    settings.buildNavMesh = false;
+    CityWorldBuilder::Build(SmallCity(), root->transform(), root->transform(), WorldLayers::Defaults(),
+                            settings);
+    EXPECT_FALSE(Physics::Raycast({10, 30, 0}, Vector3::down, 40)) << "a hidden map takes no part";
+    root->SetActive(true);
+    EXPECT_TRUE(Physics::Raycast({10, 30, 0}, Vector3::down, 40));
+}
+
 TEST(CityWorldLayers, TheContentFilePlacesTheWorldsObjectsAndAMissingOneFallsBack) {
-    for (const WorldLayers& layers :
-         {WorldLayers::Load(std::string(DRIVORA_CONTENT_DIR) + "/layers.json"), WorldLayers::Load("/nonexistent.json")}) {
+    for (const WorldLayers& layers : {WorldLayers::Load(std::string(DRIVORA_CONTENT_DIR) + "/layers.json"),
+                                      WorldLayers::Load("/nonexistent.json")}) {
         EXPECT_EQ(layers.Of(WorldLayers::Kind::WaterVolume).layer, engine::Layers::NameToLayer("Water"));
         EXPECT_EQ(layers.Of(WorldLayers::Kind::WaterVolume).tag, "Water");
         EXPECT_EQ(layers.OfSurface(CityMap::Surface::Street).layer, engine::Layers::NameToLayer("Road"));

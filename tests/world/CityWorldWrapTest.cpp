@@ -1,8 +1,8 @@
 // The world goes on past each edge as the opposite border: only the bike and the camera are shifted.
 #include <gtest/gtest.h>
 
-#include "world/CityWorldScene.h"
 #include "platform/nav/NavMesh.h"
+#include "world/CityWorldScene.h"
 
 using engine::RaycastHit;
 
@@ -51,8 +51,9 @@ TEST_F(CityWorldWrap, GeometryPastEachEdgeRepeatsTheOppositeBorder) {
 }
 
 TEST_F(CityWorldWrap, NavigationContinuesPastTheEdge) {
-    const engine::NavMesh::QueryFilter filter{engine::NavMesh::AllAreas,
-                                              engine::NavMesh::GetSettingsByIndex(WorldLayers::roadAgentIndex).agentTypeID};
+    const engine::NavMesh::QueryFilter filter{
+        engine::NavMesh::AllAreas,
+        engine::NavMesh::GetSettingsByIndex(WorldLayers::roadAgentIndex).agentTypeID};
     const float half = city.size * 0.5f;
     int crossing = 0;
     for (const CityMap::RoadStrip& strip : city.strips) {
@@ -60,7 +61,8 @@ TEST_F(CityWorldWrap, NavigationContinuesPastTheEdge) {
         if (end.x < half - 0.01f || end.y > 0.5f) continue;  // a ground street that leaves through +x
         engine::NavMesh::Hit beyond, inside;
         ASSERT_TRUE(engine::NavMesh::SamplePosition({end.x + 20, end.y, end.z}, beyond, 2, filter)) << end.z;
-        ASSERT_TRUE(engine::NavMesh::SamplePosition({end.x + 20 - city.size, end.y, end.z}, inside, 2, filter));
+        ASSERT_TRUE(
+            engine::NavMesh::SamplePosition({end.x + 20 - city.size, end.y, end.z}, inside, 2, filter));
         EXPECT_NEAR(beyond.position.x - city.size, inside.position.x, 0.6f);
         EXPECT_NEAR(beyond.position.z, inside.position.z, 0.6f);
         ++crossing;
