@@ -10,11 +10,14 @@
 #include "scene/SceneBuild.h"
 #include "world/CityMapLoader.h"
 #include "world/CityWorldBuilder.h"
+#include "world/GarageBuilder.h"
 #include "world/WorldLayers.h"
 
 namespace scene {
 
 namespace {
+
+constexpr int GarageMapId = 3;
 
 // Builds the city of `map` under `root` and takes its spawn point; a city that cannot be read leaves
 // an empty map that spawns at its origin (logged).
@@ -39,15 +42,21 @@ void BuildCity(SceneContent::MapInfo& map, engine::Transform& root, const WorldL
 void BuildMaps(SceneBuild& build) {
     GameManager& game = *build.game;
     const WorldLayers layers = WorldLayers::Load(build.content.contentDirectory + "/layers.json");
+    layers.ApplyCollisionMatrix();
     for (SceneContent::MapInfo map : build.content.maps) {
         engine::GameObject* root = engine::GameObject::Create(map.root);
+        // Built hidden: colliders and the navigation mesh join their worlds once, when the map shows.
+        root->SetActive(false);
         if (map.hasCity) BuildCity(map, root->transform(), layers);
+        if (map.id == GarageMapId) {
+            GarageBuilder::Build(GarageBuilder::Load(build.content.contentDirectory + "/maps.json"),
+                                 root->transform(), layers);
+        }
         engine::GameObject* spawn = engine::GameObject::Create("Spawn Point", &root->transform());
         spawn->transform().SetLocalPosition(map.spawnPosition);
         spawn->transform().SetLocalRotation(engine::Quaternion::Euler(map.spawnEuler));
         game.MapObjects.emplace_back(root);
         game.SpawnPositions.emplace_back(&spawn->transform());
-        root->SetActive(false);
     }
 }
 

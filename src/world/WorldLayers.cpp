@@ -7,6 +7,8 @@
 #include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -77,6 +79,17 @@ WorldLayers WorldLayers::Load(const std::string& path) {
                                              agent.value("radius", 0.5f)};
             }
         }
+        const json& matrix = document->value("collisionMatrix", json::object());
+        for (const json& pair : matrix.value("ignore", json::array())) {
+            const auto first = pair.at(0).get<std::string>(), second = pair.at(1).get<std::string>();
+            const int a = engine::Layers::NameToLayer(first), b = engine::Layers::NameToLayer(second);
+            if (a < 0 || b < 0) {
+                engine::Log::Error("World layers: {} keeps apart \"{}\" and \"{}\", but one is not a layer.",
+                                   path, first, second);
+                continue;
+            }
+            layers.ignoredPairs_.emplace_back(a, b);
+        }
         if (const auto areas = navigation.find("areas"); areas != navigation.end()) {
             for (const json& area : *areas) {
                 if (area.at("name").get<std::string>() == "Road") {
@@ -89,6 +102,11 @@ WorldLayers WorldLayers::Load(const std::string& path) {
                            error.what());
     }
     return layers;
+}
+
+void WorldLayers::ApplyCollisionMatrix() const {
+    if (!engine::PhysicsWorld::Current()) return;
+    for (const auto& [a, b] : ignoredPairs_) engine::Physics::IgnoreLayerCollision(a, b, true);
 }
 
 WorldLayers::Placement WorldLayers::OfSurface(CityMap::Surface surface) const {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/nav/NavMeshBuildSettings.h"
@@ -39,6 +40,12 @@ public:
     // surface's own tag, the one the bike's surface list knows it by.
     Placement OfSurface(CityMap::Surface surface) const;
 
+    // ---- physics
+    // Keeps apart the pairs of layers the file's collision matrix lists (every other pair collides).
+    // Does nothing without a physics world.
+    void ApplyCollisionMatrix() const;
+    const std::vector<std::pair<int, int>>& ignoredLayerPairs() const { return ignoredPairs_; }
+
     // ---- navigation
     // Agent types by index; the road-only agent is the one at roadAgentIndex.
     const std::vector<AgentType>& agentTypes() const { return agentTypes_; }
@@ -59,5 +66,6 @@ private:
     std::vector<LayerName> layerNames_;
     std::array<Placement, KindCount> placements_;
     std::vector<AgentType> agentTypes_;
+    std::vector<std::pair<int, int>> ignoredPairs_;
     uint8_t roadArea_ = 3;
 };
