@@ -82,9 +82,9 @@ public:
     // Defers Awake/OnEnable of objects created while at least one batch is open, so builders can set
     // fields first (the way stored scene data is in place before a component wakes up).
     // Marks a call from outside the frame loop into game code (the runtime's own entry points, and
-    // services that dispatch events outside a frame, such as the widget event router). Destroys requested while one is open
-    // wait for the next frame's destroy point (the object already reads as gone to Find), so neither
-    // a callback nor the caller of AddComponent ever holds a freed component.
+    // services that dispatch events outside a frame, such as the widget event router). Destroys requested
+    // while one is open wait for the next frame's destroy point (the object already reads as gone to Find),
+    // so neither a callback nor the caller of AddComponent ever holds a freed component.
     class CallbackScope {
     public:
         explicit CallbackScope(Runtime& runtime) : runtime_(runtime) { ++runtime_.dispatchDepth_; }
