@@ -101,17 +101,17 @@ Color32 PaletteColor(int index) {
     return {rgb[0], rgb[1], rgb[2], index < 2 ? PaletteAlpha[size_t(index)] : uint8_t(255)};
 }
 
-void ExpectDecodes(const TestPngSpec& spec, const std::function<Color32(int, int)>& expected,
+void ExpectDecodes(const TestPngLayout& layout, const std::function<Color32(int, int)>& expected,
                    const std::string& name) {
     PngCodec::Image image;
     std::string error;
-    ASSERT_TRUE(PngCodec::Decode(MakeTestPng(spec), image, &error)) << name << ": " << error;
-    ASSERT_EQ(image.width, spec.width) << name;
-    ASSERT_EQ(image.height, spec.height) << name;
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    ASSERT_TRUE(PngCodec::Decode(MakeTestPng(layout), image, &error)) << name << ": " << error;
+    ASSERT_EQ(image.width, layout.width) << name;
+    ASSERT_EQ(image.height, layout.height) << name;
+    for (int y = 0; y < layout.height; ++y) {
+        for (int x = 0; x < layout.width; ++x) {
             // The decoded rows are bottom first; the file's are top first.
-            const Color32 got = image.pixels[size_t(spec.height - 1 - y) * spec.width + x];
+            const Color32 got = image.pixels[size_t(layout.height - 1 - y) * layout.width + x];
             const Color32 want = expected(x, y);
             ASSERT_EQ(got, want) << name << " at (" << x << ", " << y << "): got " << int(got.r) << " "
                                  << int(got.g) << " " << int(got.b) << " " << int(got.a);
@@ -122,14 +122,14 @@ void ExpectDecodes(const TestPngSpec& spec, const std::function<Color32(int, int
 TEST(PngCodecTest, EveryColourTypeAndDepthDecodesToRgbaInterlacedOrNot) {
     for (const Case& c : Cases()) {
         for (bool interlaced : {false, true}) {
-            TestPngSpec spec;
-            spec.width = 5;  // odd sizes leave some interlace passes short or empty
-            spec.height = 3;
-            spec.colorType = c.colorType;
-            spec.bitDepth = c.bitDepth;
-            spec.interlaced = interlaced;
-            spec.samples = c.samples;
-            ExpectDecodes(spec, c.expected, std::string(c.name) + (interlaced ? " interlaced" : ""));
+            TestPngLayout layout;
+            layout.width = 5;  // odd sizes leave some interlace passes short or empty
+            layout.height = 3;
+            layout.colorType = c.colorType;
+            layout.bitDepth = c.bitDepth;
+            layout.interlaced = interlaced;
+            layout.samples = c.samples;
+            ExpectDecodes(layout, c.expected, std::string(c.name) + (interlaced ? " interlaced" : ""));
         }
     }
 }
@@ -137,20 +137,20 @@ TEST(PngCodecTest, EveryColourTypeAndDepthDecodesToRgbaInterlacedOrNot) {
 TEST(PngCodecTest, IndexedImagesTakeTheirTransparencyFromTheTrnsChunk) {
     for (int depth : {1, 2, 4, 8}) {
         for (bool interlaced : {false, true}) {
-            TestPngSpec spec;
-            spec.width = 9;
-            spec.height = 9;
-            spec.colorType = 3;
-            spec.bitDepth = depth;
-            spec.interlaced = interlaced;
-            spec.palette = Palette;
-            spec.paletteAlpha = PaletteAlpha;
+            TestPngLayout layout;
+            layout.width = 9;
+            layout.height = 9;
+            layout.colorType = 3;
+            layout.bitDepth = depth;
+            layout.interlaced = interlaced;
+            layout.palette = Palette;
+            layout.paletteAlpha = PaletteAlpha;
             const int entries = depth == 1 ? 2 : 4;
-            spec.samples = [&](int x, int y) {
+            layout.samples = [&](int x, int y) {
                 return std::vector<uint16_t>{uint16_t((x + 2 * y) % entries)};
             };
             ExpectDecodes(
-                spec, [&](int x, int y) { return PaletteColor((x + 2 * y) % entries); },
+                layout, [&](int x, int y) { return PaletteColor((x + 2 * y) % entries); },
                 "indexed " + std::to_string(depth) + "-bit" + (interlaced ? " interlaced" : ""));
         }
     }
@@ -175,9 +175,9 @@ TEST(PngCodecTest, EncodingRgbaAndRgbRoundTripsWithTheBottomRowFirst) {
 }
 
 TEST(PngCodecTest, DamagedAndHostileFilesAreRefusedWithAReason) {
-    TestPngSpec spec;
-    spec.samples = [](int, int) { return std::vector<uint16_t>{1, 2, 3, 4}; };
-    const auto good = MakeTestPng(spec);
+    TestPngLayout layout;
+    layout.samples = [](int, int) { return std::vector<uint16_t>{1, 2, 3, 4}; };
+    const auto good = MakeTestPng(layout);
     auto truncated = good;
     truncated.resize(good.size() - 20);
     auto badData = good;
@@ -219,13 +219,13 @@ TEST(TextureTest, LoadImageTakesTheFilesSizeAndAFailureLeavesTheTextureAsItWas) 
     EXPECT_EQ(texture.GetPixel(0, 0), (Color32{1, 2, 3, 4}));
     EXPECT_EQ(texture.version(), version);
 
-    TestPngSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.samples = [](int x, int y) {
+    TestPngLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.samples = [](int x, int y) {
         return std::vector<uint16_t>{uint16_t(x * 100), uint16_t(y * 100), 0, 255};
     };
-    ASSERT_TRUE(texture.LoadImage(MakeTestPng(spec), &error)) << error;
+    ASSERT_TRUE(texture.LoadImage(MakeTestPng(layout), &error)) << error;
     EXPECT_EQ(texture.width(), 3);
     EXPECT_EQ(texture.height(), 2);
     EXPECT_GT(texture.version(), version);

@@ -12,7 +12,7 @@
 
 namespace render_test {
 
-struct TestPngSpec {
+struct TestPngLayout {
     int width = 4, height = 4;
     int colorType = 6;  // 0 grey, 2 RGB, 3 indexed, 4 grey+alpha, 6 RGBA
     int bitDepth = 8;
@@ -51,23 +51,23 @@ inline void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vec
 }
 
 // Scanlines (filter byte 0 each) for the pixels (x0 + i * dx, y0 + j * dy).
-inline void PutPass(std::vector<uint8_t>& raw, const TestPngSpec& spec, int x0, int y0, int dx, int dy) {
-    const int channels = ChannelsOf(spec.colorType);
-    for (int y = y0; y < spec.height; y += dy) {
-        if (x0 >= spec.width) return;
+inline void PutPass(std::vector<uint8_t>& raw, const TestPngLayout& layout, int x0, int y0, int dx, int dy) {
+    const int channels = ChannelsOf(layout.colorType);
+    for (int y = y0; y < layout.height; y += dy) {
+        if (x0 >= layout.width) return;
         raw.push_back(0);
         uint32_t bits = 0;
         int held = 0;
-        for (int x = x0; x < spec.width; x += dx) {
-            const auto s = spec.samples(x, y);
+        for (int x = x0; x < layout.width; x += dx) {
+            const auto s = layout.samples(x, y);
             for (int c = 0; c < channels; ++c) {
-                if (spec.bitDepth == 16) {
+                if (layout.bitDepth == 16) {
                     raw.push_back(uint8_t(s[size_t(c)] >> 8));
                     raw.push_back(uint8_t(s[size_t(c)]));
                     continue;
                 }
-                bits = (bits << spec.bitDepth) | s[size_t(c)];
-                held += spec.bitDepth;
+                bits = (bits << layout.bitDepth) | s[size_t(c)];
+                held += layout.bitDepth;
                 if (held == 8) {
                     raw.push_back(uint8_t(bits));
                     bits = 0;
@@ -79,27 +79,27 @@ inline void PutPass(std::vector<uint8_t>& raw, const TestPngSpec& spec, int x0, 
     }
 }
 
-inline std::vector<uint8_t> MakeTestPng(const TestPngSpec& spec) {
+inline std::vector<uint8_t> MakeTestPng(const TestPngLayout& layout) {
     std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
     std::vector<uint8_t> header;
-    PutBigEndian(header, uint32_t(spec.width));
-    PutBigEndian(header, uint32_t(spec.height));
+    PutBigEndian(header, uint32_t(layout.width));
+    PutBigEndian(header, uint32_t(layout.height));
     header.insert(header.end(),
-                  {uint8_t(spec.bitDepth), uint8_t(spec.colorType), 0, 0, uint8_t(spec.interlaced)});
+                  {uint8_t(layout.bitDepth), uint8_t(layout.colorType), 0, 0, uint8_t(layout.interlaced)});
     PutChunk(file, "IHDR", header);
-    if (!spec.palette.empty()) {
+    if (!layout.palette.empty()) {
         std::vector<uint8_t> plte;
-        for (const auto& rgb : spec.palette) plte.insert(plte.end(), rgb.begin(), rgb.end());
+        for (const auto& rgb : layout.palette) plte.insert(plte.end(), rgb.begin(), rgb.end());
         PutChunk(file, "PLTE", plte);
     }
-    if (!spec.paletteAlpha.empty()) PutChunk(file, "tRNS", spec.paletteAlpha);
+    if (!layout.paletteAlpha.empty()) PutChunk(file, "tRNS", layout.paletteAlpha);
     std::vector<uint8_t> raw;
-    if (spec.interlaced) {
+    if (layout.interlaced) {
         const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-        for (const auto& p : passes) PutPass(raw, spec, p[0], p[1], p[2], p[3]);
+        for (const auto& p : passes) PutPass(raw, layout, p[0], p[1], p[2], p[3]);
     } else {
-        PutPass(raw, spec, 0, 0, 1, 1);
+        PutPass(raw, layout, 0, 0, 1, 1);
     }
     uLongf size = compressBound(uLong(raw.size()));
     std::vector<uint8_t> packed(size);
