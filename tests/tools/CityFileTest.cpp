@@ -25,15 +25,15 @@ void PatchU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 }  // namespace
 
 TEST(CityFileTest, SameSeedGivesTheSameBytes) {
-    for (const citygen::CitySpec& spec : citygen::CitySpec::All()) {
-        const auto first = CityMapFile::Encode(citygen::CityGenerator::Generate(spec, 0));
-        const auto second = CityMapFile::Encode(citygen::CityGenerator::Generate(spec, 0));
-        EXPECT_EQ(first, second) << spec.name;
+    for (const citygen::CityRecipe& recipe : citygen::CityRecipe::All()) {
+        const auto first = CityMapFile::Encode(citygen::CityGenerator::Generate(recipe, 0));
+        const auto second = CityMapFile::Encode(citygen::CityGenerator::Generate(recipe, 0));
+        EXPECT_EQ(first, second) << recipe.name;
     }
-    citygen::CitySpec reseeded = citygen::CitySpec::Townscape();
+    citygen::CityRecipe reseeded = citygen::CityRecipe::Townscape();
     reseeded.seed += 1;
     EXPECT_NE(CityMapFile::Encode(citygen::CityGenerator::Generate(reseeded, 0)),
-              CityMapFile::Encode(citygen::CityGenerator::Generate(citygen::CitySpec::Townscape(), 0)));
+              CityMapFile::Encode(citygen::CityGenerator::Generate(citygen::CityRecipe::Townscape(), 0)));
 }
 
 TEST(CityFileTest, DecodingGivesBackWhatWasEncoded) {

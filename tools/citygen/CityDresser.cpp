@@ -27,7 +27,7 @@ CityDresser::CityDresser(StreetPlan& plan, CityMap& map, CityRandom& random)
 void CityDresser::Dress() {
     EnsureEnoughRamps();
     DressCells();
-    if (plan_.spec().water == CitySpec::WaterStyle::Lake)
+    if (plan_.recipe().water == CityRecipe::WaterStyle::Lake)
         DressLake();
     else
         DressRiver();
@@ -79,7 +79,7 @@ void CityDresser::DressCells() {
             const Rect cell = CellRect(i, j);
             const CellKind kind = plan_.Cell(i, j);
             if (kind == CellKind::Lake || kind == CellKind::River) continue;
-            if (j == plan_.spec().highwayCell) {
+            if (j == plan_.recipe().highwayCell) {
                 // Buildings on both sides of the open strip under the deck.
                 const Rect south{cell.minX, cell.minZ, cell.maxX, zH - band};
                 const Rect north{cell.minX, zH + band, cell.maxX, cell.maxZ};
@@ -103,7 +103,7 @@ void CityDresser::DressCells() {
 }
 
 void CityDresser::AddBuildings(const Rect& block) {
-    const CitySpec& spec = plan_.spec();
+    const CityRecipe& recipe = plan_.recipe();
     const Rect inner{block.minX + PavementWidth, block.minZ + PavementWidth, block.maxX - PavementWidth,
                      block.maxZ - PavementWidth};
     if (inner.Width() < 8 || inner.Depth() < 8) return;
@@ -113,10 +113,11 @@ void CityDresser::AddBuildings(const Rect& block) {
     const int lotsAlong = std::max(1, static_cast<int>(std::lround(along / random_.Range(26, 44))));
     const int lotsAcross = across > 50 ? 2 : 1;
     const float cx = (block.minX + block.maxX) * 0.5f, cz = (block.minZ + block.maxZ) * 0.5f;
-    const float distance = WrappedPlanarDistance({cx, 0, cz}, {spec.downtownX, 0, spec.downtownZ}, map_.size);
+    const float distance =
+        WrappedPlanarDistance({cx, 0, cz}, {recipe.downtownX, 0, recipe.downtownZ}, map_.size);
     const float falloff = std::clamp(distance / 700.0f, 0.0f, 1.0f);
     const float typical =
-        spec.downtownHeight + (spec.suburbHeight - spec.downtownHeight) * std::sqrt(falloff);
+        recipe.downtownHeight + (recipe.suburbHeight - recipe.downtownHeight) * std::sqrt(falloff);
     for (int a = 0; a < lotsAlong; ++a) {
         for (int b = 0; b < lotsAcross; ++b) {
             if (random_.Chance(0.08f)) continue;  // a courtyard
@@ -143,8 +144,8 @@ void CityDresser::AddBuildings(const Rect& block) {
 // ---------------------------------------------------------------- water
 
 void CityDresser::DressLake() {
-    const CitySpec& spec = plan_.spec();
-    const Rect first = CellRect(spec.lakeX0, spec.lakeZ0), last = CellRect(spec.lakeX1, spec.lakeZ1);
+    const CityRecipe& recipe = plan_.recipe();
+    const Rect first = CellRect(recipe.lakeX0, recipe.lakeZ0), last = CellRect(recipe.lakeX1, recipe.lakeZ1);
     const Rect region{first.minX, first.minZ, last.maxX, last.maxZ};
     AddBlock(region, CityMap::BlockKind::Beach, CityMap::Surface::Sand, GroundSlab);
     constexpr float Beach = 26;
@@ -163,9 +164,9 @@ void CityDresser::DressLake() {
 }
 
 void CityDresser::DressRiver() {
-    const CitySpec& spec = plan_.spec();
-    const int column = spec.riverCell;
-    const float half = spec.riverWidth * 0.5f;
+    const CityRecipe& recipe = plan_.recipe();
+    const int column = recipe.riverCell;
+    const float half = recipe.riverWidth * 0.5f;
     const Rect anyCell = CellRect(column, 0);
     const float centre = (anyCell.minX + anyCell.maxX) * 0.5f;
     map_.water.push_back(
@@ -178,7 +179,7 @@ void CityDresser::DressRiver() {
             AddBlock(bank, CityMap::BlockKind::Riverbank, CityMap::Surface::Sand, GroundSlab);
             map_.areas.push_back({CityMap::Surface::Sand, bank.minX, Wrap(bank.minZ, map_.size), bank.maxX,
                                   Wrap(bank.minZ, map_.size) + bank.Depth(), GroundSlab});
-            if (j != spec.highwayCell && !CellTouchesSeam(column, j))
+            if (j != recipe.highwayCell && !CellTouchesSeam(column, j))
                 slots_.push_back({bank, false, GroundSlab});
         }
     }
@@ -238,7 +239,7 @@ void CityDresser::CollectParkSlots(const Rect& park) {
 void CityDresser::EnsureEnoughRamps() {
     // Count what parks and water will offer; turn more blocks into parks until every stunt jump has a ramp.
     auto capacity = [&] {
-        int slots = plan_.spec().water == CitySpec::WaterStyle::Lake ? 8 : 2 * (plan_.ZCount() - 3);
+        int slots = plan_.recipe().water == CityRecipe::WaterStyle::Lake ? 8 : 2 * (plan_.ZCount() - 3);
         for (int i = 0; i < plan_.XCount(); ++i) {
             for (int j = 0; j < plan_.ZCount(); ++j) {
                 if (plan_.Cell(i, j) == CellKind::Park && !CellTouchesSeam(i, j)) slots += 2;
@@ -247,9 +248,10 @@ void CityDresser::EnsureEnoughRamps() {
         return slots;
     };
     int guard = plan_.XCount() * plan_.ZCount();
-    while (capacity() < plan_.spec().stuntJumps + 2 && guard-- > 0) {
+    while (capacity() < plan_.recipe().stuntJumps + 2 && guard-- > 0) {
         const int i = random_.Index(plan_.XCount()), j = random_.Index(plan_.ZCount());
-        if (j == plan_.spec().highwayCell || CellTouchesSeam(i, j) || plan_.Cell(i, j) != CellKind::Buildings)
+        if (j == plan_.recipe().highwayCell || CellTouchesSeam(i, j) ||
+            plan_.Cell(i, j) != CellKind::Buildings)
             continue;
         plan_.SetCell(i, j, CellKind::Park);
     }
@@ -271,7 +273,7 @@ void CityDresser::PlaceRamps() {
         }
     }
     random_.Shuffle(candidates);
-    const int wanted = plan_.spec().stuntJumps;
+    const int wanted = plan_.recipe().stuntJumps;
     for (const RampSlot& slot : candidates) {
         if (static_cast<int>(map_.ramps.size()) >= wanted) break;
         const bool forward = random_.Chance(0.5f);

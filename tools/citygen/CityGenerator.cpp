@@ -104,19 +104,19 @@ void ChooseSpawn(CityMap& map) {
 
 }  // namespace
 
-CityMap CityGenerator::Generate(const CitySpec& spec, int firstCollectableId) {
-    CityRandom random(spec.seed);
-    StreetPlan plan(spec, random);
+CityMap CityGenerator::Generate(const CityRecipe& recipe, int firstCollectableId) {
+    CityRandom random(recipe.seed);
+    StreetPlan plan(recipe, random);
     CityMap map;
     // One-way streets can leave lanes that lead nowhere or are never reached; such streets become
     // two-way until every lane belongs to one strongly connected network.
     for (int attempt = 0;; ++attempt) {
         map = CityMap{};
-        map.mapId = spec.mapId;
-        map.name = spec.name;
-        map.seed = spec.seed;
-        map.size = spec.size;
-        map.wrapMargin = spec.wrapMargin;
+        map.mapId = recipe.mapId;
+        map.name = recipe.name;
+        map.seed = recipe.seed;
+        map.size = recipe.size;
+        map.wrapMargin = recipe.wrapMargin;
         RoadNetworkBuilder builder(plan, map);
         builder.Build();
         const std::vector<CityMap::LaneRef> stranded = LanesOutsideMainComponent(map);
@@ -136,7 +136,7 @@ CityMap CityGenerator::Generate(const CitySpec& spec, int firstCollectableId) {
     }
     CityDresser(plan, map, random).Dress();
     ChooseSpawn(map);
-    CollectablePlacer(spec, map, random).Place();
+    CollectablePlacer(recipe, map, random).Place();
     for (size_t c = 0; c < map.collectables.size(); ++c)
         map.collectables[c].id = firstCollectableId + static_cast<int>(c);
     return map;
@@ -145,8 +145,8 @@ CityMap CityGenerator::Generate(const CitySpec& spec, int firstCollectableId) {
 std::vector<CityMap> CityGenerator::GenerateAll() {
     std::vector<CityMap> maps;
     int nextId = 0;
-    for (const CitySpec& spec : CitySpec::All()) {
-        maps.push_back(Generate(spec, nextId));
+    for (const CityRecipe& recipe : CityRecipe::All()) {
+        maps.push_back(Generate(recipe, nextId));
         nextId += static_cast<int>(maps.back().collectables.size());
     }
     return maps;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "CitySpec.h"
+#include "CityRecipe.h"
 #include "world/citymap/CityMap.h"
 
 namespace citygen {
@@ -12,7 +12,7 @@ namespace citygen {
 class CityGenerator {
 public:
     // One city; its collectables take the ids firstCollectableId, firstCollectableId + 1, ...
-    static CityMap Generate(const CitySpec& spec, int firstCollectableId);
+    static CityMap Generate(const CityRecipe& recipe, int firstCollectableId);
     // Both cities in map id order, collectable ids running on from one city to the next.
     static std::vector<CityMap> GenerateAll();
 };

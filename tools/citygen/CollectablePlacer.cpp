@@ -8,8 +8,8 @@
 
 namespace citygen {
 
-CollectablePlacer::CollectablePlacer(const CitySpec& spec, CityMap& map, CityRandom& random)
-    : spec_(spec), map_(map), random_(random) {}
+CollectablePlacer::CollectablePlacer(const CityRecipe& recipe, CityMap& map, CityRandom& random)
+    : spec_(recipe), map_(map), random_(random) {}
 
 void CollectablePlacer::Place() {
     std::vector<Vec3> candidates;

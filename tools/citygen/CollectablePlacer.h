@@ -5,7 +5,7 @@
 
 #include "CityMath.h"
 #include "CityRandom.h"
-#include "CitySpec.h"
+#include "CityRecipe.h"
 
 namespace citygen {
 
@@ -15,11 +15,11 @@ public:
     static constexpr float SpawnClearance = 60.0f;
     static constexpr float HoverHeight = 1.2f;  // above the road surface
 
-    CollectablePlacer(const CitySpec& spec, CityMap& map, CityRandom& random);
+    CollectablePlacer(const CityRecipe& recipe, CityMap& map, CityRandom& random);
     void Place();
 
 private:
-    const CitySpec& spec_;
+    const CityRecipe& spec_;
     CityMap& map_;
     CityRandom& random_;
 };

@@ -299,7 +299,7 @@ void RoadNetworkBuilder::BuildGridSegments() {
             const float zTo = plan_.zLines[next].coord + (next == 0 ? size : 0) - MouthAlongZ(i, next);
             Arm& startArm = junctions_[GridJunction(i, j)].arms[North];
             Arm& endArm = junctions_[GridJunction(i, next)].arms[South];
-            if (j == plan_.spec().highwayCell && interchangeJunction_[i] >= 0) {
+            if (j == plan_.recipe().highwayCell && interchangeJunction_[i] >= 0) {
                 JunctionPlan& interchange = junctions_[interchangeJunction_[i]];
                 const float zH = interchange.centre.z, b = interchange.halfZ;
                 const RoadEnds south =
@@ -358,12 +358,12 @@ void RoadNetworkBuilder::AddLaneChanges(const std::vector<LaneEnd>& starts, cons
 }
 
 void RoadNetworkBuilder::BuildHighway() {
-    const CitySpec& spec = plan_.spec();
+    const CityRecipe& recipe = plan_.recipe();
     const float size = map_.size, half = size * 0.5f, zH = plan_.HighwayZ(), H = DeckHeight;
-    const float reach = spec.PitchX() + 15.0f;  // slip roads leave and join one block beyond the avenue
+    const float reach = recipe.PitchX() + 15.0f;  // slip roads leave and join one block beyond the avenue
     // Cut points: where slip roads leave and join, then evenly between them for short roads.
     std::vector<float> keys;
-    for (int line : spec.interchangeLines) {
+    for (int line : recipe.interchangeLines) {
         keys.push_back(plan_.xLines[line].coord - reach);
         keys.push_back(plan_.xLines[line].coord + reach);
     }
@@ -378,7 +378,7 @@ void RoadNetworkBuilder::BuildHighway() {
             cuts.push_back(Wrap(from + (to - from) * static_cast<float>(p) / pieces, size));
     }
     std::sort(cuts.begin(), cuts.end());
-    const LaneLayout layout{spec.highwayLanes, spec.highwayLanes, 3.5f, 1.0f};
+    const LaneLayout layout{recipe.highwayLanes, recipe.highwayLanes, 3.5f, 1.0f};
     std::vector<RoadEnds> roads;
     for (size_t k = 0; k < cuts.size(); ++k) {
         const float to = k + 1 < cuts.size() ? cuts[k + 1] : cuts[0] + size;
@@ -407,7 +407,7 @@ void RoadNetworkBuilder::BuildHighway() {
         return size_t{0};
     };
     const float offset = plan_.SlipRoadOffset();
-    for (int line : spec.interchangeLines) {
+    for (int line : recipe.interchangeLines) {
         JunctionPlan& junction = junctions_[interchangeJunction_[line]];
         const float c = junction.centre.x, mouth = junction.halfX + InterchangeSetback;
         const size_t west = roadStartingAt(Wrap(c - reach, size));  // the road starting where the

@@ -9,15 +9,15 @@ constexpr float HighwayLaneWidth = 3.5f;
 constexpr float SlipRoadWidth = 5.0f;
 }  // namespace
 
-StreetPlan::StreetPlan(const CitySpec& spec, CityRandom& random) : spec_(spec) {
-    xLines.resize(spec.xLineCount);
-    zLines.resize(spec.zLineCount);
-    for (int i = 0; i < spec.xLineCount; ++i)
-        xLines[i].coord = -spec.size * 0.5f + spec.PitchX() * (i + 0.5f);
-    for (int j = 0; j < spec.zLineCount; ++j)
-        zLines[j].coord = -spec.size * 0.5f + spec.PitchZ() * (j + 0.5f);
-    AssignClasses(xLines, spec.avenueEveryX, spec.avenueOffsetX, random);
-    AssignClasses(zLines, spec.avenueEveryZ, spec.avenueOffsetZ, random);
+StreetPlan::StreetPlan(const CityRecipe& recipe, CityRandom& random) : spec_(recipe) {
+    xLines.resize(recipe.xLineCount);
+    zLines.resize(recipe.zLineCount);
+    for (int i = 0; i < recipe.xLineCount; ++i)
+        xLines[i].coord = -recipe.size * 0.5f + recipe.PitchX() * (i + 0.5f);
+    for (int j = 0; j < recipe.zLineCount; ++j)
+        zLines[j].coord = -recipe.size * 0.5f + recipe.PitchZ() * (j + 0.5f);
+    AssignClasses(xLines, recipe.avenueEveryX, recipe.avenueOffsetX, random);
+    AssignClasses(zLines, recipe.avenueEveryZ, recipe.avenueOffsetZ, random);
     xSegments_.assign(static_cast<size_t>(XCount() * ZCount()), true);
     zSegments_.assign(static_cast<size_t>(XCount() * ZCount()), true);
     cells_.assign(static_cast<size_t>(XCount() * ZCount()), CellKind::Buildings);
@@ -80,7 +80,7 @@ void StreetPlan::MakeTwoWay(bool xLine, int index) {
 }
 
 void StreetPlan::MarkWater() {
-    if (spec_.water == CitySpec::WaterStyle::Lake) {
+    if (spec_.water == CityRecipe::WaterStyle::Lake) {
         for (int i = spec_.lakeX0; i <= spec_.lakeX1; ++i) {
             for (int j = spec_.lakeZ0; j <= spec_.lakeZ1; ++j) SetCell(i, j, CellKind::Lake);
         }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CityRandom.h"
-#include "CitySpec.h"
+#include "CityRecipe.h"
 
 namespace citygen {
 
@@ -30,9 +30,9 @@ enum class CellKind { Buildings, Park, Lake, River };
 
 class StreetPlan {
 public:
-    StreetPlan(const CitySpec& spec, CityRandom& random);
+    StreetPlan(const CityRecipe& recipe, CityRandom& random);
 
-    const CitySpec& spec() const { return spec_; }
+    const CityRecipe& recipe() const { return spec_; }
     int XCount() const { return static_cast<int>(xLines.size()); }
     int ZCount() const { return static_cast<int>(zLines.size()); }
 
@@ -48,7 +48,7 @@ public:
     CellKind Cell(int i, int j) const { return cells_[Index(i, j, ZCount())]; }
     void SetCell(int i, int j, CellKind kind) { cells_[Index(i, j, ZCount())] = kind; }
 
-    // The highway runs along x at this z, the middle of cell row spec.highwayCell.
+    // The highway runs along x at this z, the middle of cell row recipe.highwayCell.
     float HighwayZ() const;
     bool IsInterchangeLine(int i) const;
     // Half the width of the band under the highway and its slip roads (kept free of buildings).
@@ -70,7 +70,7 @@ private:
     void RemoveSideSegments(CityRandom& random);
     void MarkParks(CityRandom& random);
 
-    CitySpec spec_;
+    CityRecipe spec_;
     std::vector<bool> xSegments_, zSegments_;
     std::vector<CellKind> cells_;
 };

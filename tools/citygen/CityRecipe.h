@@ -8,7 +8,7 @@
 
 namespace citygen {
 
-struct CitySpec {
+struct CityRecipe {
     enum class WaterStyle { Lake, River };
 
     int mapId = 0;
@@ -50,10 +50,10 @@ struct CitySpec {
     float PitchX() const { return size / static_cast<float>(xLineCount); }
     float PitchZ() const { return size / static_cast<float>(zLineCount); }
 
-    static CitySpec Townscape();
-    static CitySpec Ruvirur();
+    static CityRecipe Townscape();
+    static CityRecipe Ruvirur();
     // Both cities, in map id order.
-    static std::vector<CitySpec> All();
+    static std::vector<CityRecipe> All();
 };
 
 }  // namespace citygen
