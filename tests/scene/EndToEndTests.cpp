@@ -1,5 +1,6 @@
 // The player's path through the whole game, headless, by tapping the buttons where they are drawn and
-// pressing the back key: launch -> garage -> workshop -> level select -> map 0 -> pause -> garage.
+// pressing the back key: launch -> garage -> workshop -> level select -> map 0 -> pause -> garage,
+// the rider select and back, and quitting from the quit screen.
 #include <gtest/gtest.h>
 
 #include "core/GameManager.h"
@@ -140,3 +141,23 @@ TEST_F(EndToEnd, MenusWorkWithAControllerAlone) {
 }
 
 }  // namespace
+
+TEST_F(EndToEnd, ChangeRiderAndBackThenQuitFromTheQuitScreen) {
+    BootToGarage();
+    Tap(Screen::BikeSelect, "Change Rider");
+    ASSERT_EQ(Active(), Screen::RiderSelect);
+    PressKey(engine::KeyCode::Escape);
+    ASSERT_EQ(Active(), Screen::BikeSelect);
+
+    PressKey(engine::KeyCode::Escape);
+    ASSERT_EQ(Active(), Screen::Backscreen);
+    Tap(Screen::Backscreen, "Card/Quit");
+    MessagePopupManager& popup = *MessagePopupManager::Instance;
+    ASSERT_TRUE(popup.NoContainer && popup.NoContainer->activeInHierarchy());
+    EXPECT_EQ(popup.NoLabel->text(), "JUST QUIT");
+    engine::Transform* justQuit = popup.NoContainer->transform().Find("No Button");
+    ASSERT_NE(justQuit, nullptr);
+    Tap(&justQuit->gameObject());
+    Frame();
+    EXPECT_TRUE(engine::Application::isQuitting());
+}
