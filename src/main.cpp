@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
     // The host comes first: the scene reads the screen's size as it is built.
     const std::unique_ptr<engine::RenderHost> host = MakeHost(runtime, *options);
     auto* window = dynamic_cast<engine::WindowHost*>(host.get());
+    if (window) engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
     scene::GameServices services =
         window ? scene::GameServices::ForWindow(*window) : scene::GameServices::Headless();
     scene::RegisterMainScene();

@@ -4,27 +4,15 @@
 
 #include <string>
 
-#include "platform/engine/Component.h"
+#include "core/SingletonBase.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 
 namespace BaseUtils {
 
-class ISingelton {
-public:
-    virtual ~ISingelton() = default;
-    virtual bool IsSingletonLogsEnabled() const = 0;
-};
-
 // The type's own name without namespaces ("CashManager"), as logs and object names show it.
 std::string SingletonTypeName(const char* mangledName);
-
-template <typename T>
-class SingletonBase : public engine::Component, public ISingelton {
-protected:
-    void Awake() override {}
-};
 
 template <typename T>
 class Singleton : public SingletonBase<T> {

@@ -260,3 +260,66 @@ TEST(Prefabs, FactoryValuesAreInPlaceBeforeAwake) {
     EXPECT_NE(built->transform().Find("Wheel"), nullptr);
     EXPECT_FLOAT_EQ(built->transform().position().y, 2);
 }
+
+// Objects created, disabled and destroyed from LateUpdate and from a timed sequence follow the same
+// rules as from Update: the created wake at once and start before their first Update, the disabled
+// get no further hooks, the destroyed are gone before the frame is rendered.
+TEST(Lifecycle, ChangesFromLateUpdateAndSequencesFollowTheSameRules) {
+    enum class From { LateUpdate, Sequence };
+    for (From from : {From::LateUpdate, From::Sequence}) {
+        SCOPED_TRACE(from == From::LateUpdate ? "LateUpdate" : "sequence");
+        EventLog log;
+        Runtime runtime;
+        Recorder* victim = MakeRecorder(log, "victim");
+        Recorder* disabled = MakeRecorder(log, "disabled");
+        engine::Handle<GameObject> victimObject(&victim->gameObject());
+        Recorder* spawned = nullptr;
+        auto act = [&] {
+            spawned = MakeRecorder(log, "spawned");
+            disabled->SetEnabled(false);
+            engine::Destroy(victimObject.get());
+        };
+
+        struct LateActor : engine::Component {
+            std::function<void()> act;
+            void LateUpdate() override {
+                if (act) std::exchange(act, nullptr)();
+            }
+        };
+        struct RenderProbe : engine::Subsystem {
+            engine::Handle<GameObject>* watched = nullptr;
+            bool sawIt = false;
+            void Render() override { sawIt = sawIt || static_cast<bool>(*watched); }
+        } probe;
+        probe.watched = &victimObject;
+        runtime.AddSubsystem(&probe);
+
+        runtime.Frame(0.02f);  // everyone started
+        if (from == From::LateUpdate) {
+            GameObject::Create("actor")->AddComponent<LateActor>()->act = act;
+        } else {
+            auto sequence = [&]() -> engine::Sequence {
+                co_await engine::NextFrame();
+                act();
+            };
+            GameObject::Create("actor")->AddComponent<LateActor>()->StartSequence(sequence());
+        }
+        log.Clear();
+        probe.sawIt = false;
+        runtime.Frame(0.02f);
+        ASSERT_NE(spawned, nullptr);
+        EXPECT_FALSE(victimObject);
+        EXPECT_FALSE(probe.sawIt) << "destroyed before rendering";
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "spawned.Awake"), 1);
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "spawned.Update"), 0);
+
+        log.Clear();
+        runtime.Frame(0.02f);
+        const auto at = [&](const char* line) {
+            return std::find(log.lines.begin(), log.lines.end(), line) - log.lines.begin();
+        };
+        EXPECT_LT(at("spawned.Start"), at("spawned.Update")) << "Start before the first Update";
+        EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "disabled.Update"), 0);
+        runtime.RemoveSubsystem(&probe);
+    }
+}

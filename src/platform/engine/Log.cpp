@@ -60,10 +60,16 @@ void SetCaptureSink(Sink sink, void* user) {
     state.sinkUser = user;
 }
 
-void SetLogFile(const std::string& path) {
+bool SetLogFile(const std::string& path) {
     State& state = GetState();
     std::lock_guard lock(state.mutex);
-    Logger(state).sinks().push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+    try {
+        Logger(state).sinks().push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+        return true;
+    } catch (const spdlog::spdlog_ex& error) {
+        Logger(state).warn("Cannot write the log file '{}': {}", path, error.what());
+        return false;
+    }
 }
 
 void SetQuiet(bool quiet) {

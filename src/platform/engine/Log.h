@@ -35,7 +35,8 @@ void Debug(bool enabled, fmt::format_string<Args...> format, Args&&... args) {
 using Sink = void (*)(Level level, std::string_view message, void* user);
 void SetCaptureSink(Sink sink, void* user);
 // Writes the log to this file as well as to stderr (the window build keeps one under the data dir).
-void SetLogFile(const std::string& path);
+// False, with a warning, when the file cannot be written; logging to stderr goes on.
+bool SetLogFile(const std::string& path);
 // Silences stderr output (tests and benchmarks keep the capture sink only).
 void SetQuiet(bool quiet);
 

@@ -9,6 +9,8 @@
 //
 // Sequences are lazy until started; a sequence may be created on any thread and started on the main
 // thread (the dispatcher does that). Deactivating or destroying the owner's object stops them.
+// Asynchronous answers (an HTTP response, an SDK callback) are awaited with Until on the state the
+// answer sets once it has reached the main thread, so nothing blocks while waiting.
 #pragma once
 
 #include <coroutine>
