@@ -21,6 +21,9 @@
 #include "platform/render/ProceduralMesh.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/WindowHost.h"
+#include "platform/widgets/Label.h"
+#include "platform/widgets/Panel.h"
+#include "platform/widgets/WidgetRoot.h"
 
 namespace render_test {
 namespace {
@@ -242,6 +245,30 @@ TEST_P(GpuRenderTest, FlaresAndParticlesGlowAdditively) {
     Box({0, 0, -2}, {10, 10, 0.1f}, Paint(Material::Shader::Unlit, Color::green));
     Draw();
     EXPECT_TRUE(Near(Pixel(160, 120), {0, 255, 0, 255}));
+}
+
+// A real label of the widget toolkit, drawn with its font: white text over the empty frame.
+TEST_P(GpuRenderTest, AWidgetLabelDrawsItsText) {
+    engine::GameObject* rootObject = engine::GameObject::Create("UI Root");
+    rootObject->AddComponent<engine::WidgetRoot>();
+    rootObject->AddComponent<engine::Panel>();
+    engine::GameObject* labelObject = engine::GameObject::Create("Label", &rootObject->transform());
+    auto* label = labelObject->AddComponent<engine::Label>();
+    label->SetDimensions(800, 200);
+    label->SetFontSize(120);
+    label->SetColor(Color::white);
+    label->SetText("HHHH");
+    Draw();  // laid out in LateUpdate
+    Draw();
+    int white = 0;
+    for (int y = Height / 2 - 30; y < Height / 2 + 30; ++y) {
+        for (int x = Width / 2 - 100; x < Width / 2 + 100; ++x) {
+            const Color32 pixel = Pixel(x, y);
+            if (pixel.r > 200 && pixel.g > 200 && pixel.b > 200) ++white;
+        }
+    }
+    EXPECT_GT(white, 200) << "the glyphs cover part of the label's area";
+    EXPECT_TRUE(Near(Pixel(5, 5), Background)) << "nothing drawn outside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, GpuRenderTest, ::testing::Values(HostKind::Window, HostKind::Offscreen),
