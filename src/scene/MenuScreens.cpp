@@ -281,11 +281,11 @@ ProgressRow CityProgress(engine::Transform& card, const char* caption, const cha
     return row;
 }
 
-engine::Sprite* Requirement(engine::Transform& overlay, const char* text, float y) {
+engine::Sprite* Requirement(engine::Transform& overlay, const std::string& text, float y) {
     engine::Sprite* box = ui::MakeSprite("Check", &overlay, "Checkbox_off", ui::colors::Text, 30, 30, 12);
     ui::At(box->gameObject(), -140, y);
     engine::Label* label =
-        ui::MakeLabel(text, &overlay, text, ui::fonts::Small, ui::colors::Text, 260, 30, 12);
+        ui::MakeLabel(text.c_str(), &overlay, text.c_str(), ui::fonts::Small, ui::colors::Text, 260, 30, 12);
     label->SetAlignment(engine::Label::Alignment::Left);
     ui::At(label->gameObject(), 16, y);
     return box;
@@ -337,9 +337,14 @@ void BuildLevelSelectScreen(SceneBuild& build) {
     engine::Transform& overlay = lock->transform();
     engine::Sprite* padlock = ui::MakeSprite("Padlock", &overlay, "Lock", ui::colors::Gold, 64, 64, 12);
     ui::At(padlock->gameObject(), 0, 112);
-    maps.map1JumpRequirementSprite = Requirement(overlay, "20 STUNT JUMPS", 50);
-    maps.map1CollectablesRequirementSprite = Requirement(overlay, "35 STARS & TROPHIES", 8);
-    maps.map1OwnBikesRequirementSprite = Requirement(overlay, "OWN 3 BIKES", -34);
+    // The numbers are the map-selection manager's tuning, so the card always says what unlocks it.
+    const SceneContent& tuning = build.content;
+    maps.map1JumpRequirementSprite =
+        Requirement(overlay, std::to_string(tuning.map1RequiredStuntJumps) + " STUNT JUMPS", 50);
+    maps.map1CollectablesRequirementSprite =
+        Requirement(overlay, std::to_string(tuning.map1RequiredStarsAndTrophies) + " STARS & TROPHIES", 8);
+    maps.map1OwnBikesRequirementSprite =
+        Requirement(overlay, "OWN " + std::to_string(tuning.map1RequiredBikes) + " BIKES", -34);
     ui::Button unlockNow = ui::MakeButton(
         "Unlock Now", &overlay, ui::Primary, "UNLOCK :credit:500,000", "", 300, 64,
         [] { AskUnlockMap2("PURCHASE WITH CR?", "UNLOCK MAP FOR :credit: 500,000"); }, 13);

@@ -61,6 +61,12 @@ void ReadTuning(SceneContent& content, const std::string& directory) {
     Read(Section(tuning, "CashManager"), "tuning.json CashManager", "rewardTimeInSeconds",
          content.rewardTimeInSeconds);
     Read(Section(tuning, "FuelManager"), "tuning.json FuelManager", "MaxFuel", content.maxFuel);
+    const auto& mapSelection = Section(tuning, "MapSelectionManager");
+    Read(mapSelection, "tuning.json MapSelectionManager", "map1RequiredStuntJumps",
+         content.map1RequiredStuntJumps);
+    Read(mapSelection, "tuning.json MapSelectionManager", "map1RequiredStarsAndTrophies",
+         content.map1RequiredStarsAndTrophies);
+    Read(mapSelection, "tuning.json MapSelectionManager", "map1RequiredBikes", content.map1RequiredBikes);
     Read(Section(tuning, "Camera"), "tuning.json Camera", "farClipPlane", content.cameraFarClipPlane);
 }
 

@@ -41,6 +41,11 @@ struct SceneContent {
     float rewardTimeInSeconds = 600;
     float maxFuel = 5;
 
+    // ---- map selection: what unlocks the second city
+    int map1RequiredStuntJumps = 20;
+    int map1RequiredStarsAndTrophies = 35;
+    int map1RequiredBikes = 3;
+
     // ---- the main camera
     float cameraFarClipPlane = 900;
 
