@@ -251,20 +251,7 @@ namespace {
 // A dialog card centred on the screen over a dimmed game, with a title at its top.
 engine::Transform& Dialog(engine::Transform& screen, int width, int height, const char* title) {
     ui::MakeDim(&screen);
-    engine::Sprite* card = ui::MakeCard("Card", &screen, width, height, 0);
-    Pin(*card, screen, 0.5f, 0.5f, 0, 0, width, height);
-    engine::Label* heading = ui::MakeLabel("Title", &card->transform(), title, ui::fonts::Title,
-                                           ui::colors::Gold, width - 60, 60, 2);
-    ui::At(heading->gameObject(), 0, height / 2.0f - 56);
-    return card->transform();
-}
-
-ui::Button DialogButton(const char* name, engine::Transform& card, const ui::ButtonStyle& style,
-                        const char* caption, const char* icon, float x, float y, int width, int height,
-                        std::function<void()> onClick) {
-    ui::Button button = ui::MakeButton(name, &card, style, caption, icon, width, height, std::move(onClick));
-    ui::At(*button.object, x, y);
-    return button;
+    return ui::MakeTitledCard(screen, width, height, title, height / 2.0f - 56);
 }
 
 void ChangeControls() {
@@ -284,35 +271,38 @@ void BuildPauseScreen(SceneBuild& build) {
     ScreenParts screen = BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Bottom});
     engine::Transform& card = Dialog(screen.root(), 560, 580, "PAUSED");
     constexpr int width = 460, height = 74;
-    screen.Highlight(DialogButton("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
-                                  [] {
-                                      if (ScreenManager::instance)
-                                          ScreenManager::instance->SetScreen(ScreenType::Ingame, true, true);
-                                      if (AccelerometerManager::Instance)
-                                          AccelerometerManager::Instance->SetCalibrationAngle();
-                                      if (GameManager::Instance) GameManager::Instance->SetPausedState(false);
-                                      IAS_Manager::RefreshBanners(IAS_Manager::IASAdSize::Square, false);
-                                  }),
+    screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
+                                      [] {
+                                          if (ScreenManager::instance)
+                                              ScreenManager::instance->SetScreen(ScreenType::Ingame, true,
+                                                                                 true);
+                                          if (AccelerometerManager::Instance)
+                                              AccelerometerManager::Instance->SetCalibrationAngle();
+                                          if (GameManager::Instance)
+                                              GameManager::Instance->SetPausedState(false);
+                                          IAS_Manager::RefreshBanners(IAS_Manager::IASAdSize::Square, false);
+                                      }),
                      true);
     screen.Highlight(
-        DialogButton("Garage", card, ui::Secondary, "GARAGE", "Garage", 0, 62, width, height, [] {
+        ui::MakeButtonAt("Garage", card, ui::Secondary, "GARAGE", "Garage", 0, 62, width, height, [] {
             if (GameManager::Instance) GameManager::Instance->GoGarage();
         }));
     screen.Highlight(
-        DialogButton("Workshop", card, ui::Secondary, "WORKSHOP", "Wrench", 0, -26, width, height, [] {
+        ui::MakeButtonAt("Workshop", card, ui::Secondary, "WORKSHOP", "Wrench", 0, -26, width, height, [] {
             if (GameManager::Instance) GameManager::Instance->GoWorkshop();
         }));
-    screen.Highlight(DialogButton("Change Controls", card, ui::Secondary, "CHANGE CONTROLS", "Tilt", 0, -114,
-                                  width, height, ChangeControls));
-    ui::Button handed = DialogButton("Handed Mode", card, ui::Secondary, "Switch to left handed mode", "",
-                                     -64, -210, 332, 62, [] {
-                                         if (GameManager::Instance) GameManager::Instance->ToggleHandedMode();
-                                     });
+    screen.Highlight(ui::MakeButtonAt("Change Controls", card, ui::Secondary, "CHANGE CONTROLS", "Tilt", 0,
+                                      -114, width, height, ChangeControls));
+    ui::Button handed = ui::MakeButtonAt("Handed Mode", card, ui::Secondary, "Switch to left handed mode", "",
+                                         -64, -210, 332, 62, [] {
+                                             if (GameManager::Instance)
+                                                 GameManager::Instance->ToggleHandedMode();
+                                         });
     handed.caption->SetFontSize(ui::fonts::Small);
     build.game->HandedModeLabel = handed.caption;
     screen.Highlight(handed);
     // The quit screen opens over the pause screen, which stays paused underneath.
-    ui::Button quit = DialogButton("Quit", card, ui::Danger, "QUIT", "", 172, -210, 116, 62, [] {
+    ui::Button quit = ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "", 172, -210, 116, 62, [] {
         if (GameManager::Instance) GameManager::Instance->SetBackscreenState(true);
     });
     quit.caption->SetFontSize(ui::fonts::Small);
@@ -327,12 +317,12 @@ void BuildBackscreen(SceneBuild& build) {
     engine::Label* body = ui::MakeLabel("Body", &card, "Your progress is saved.", ui::fonts::Body,
                                         ui::colors::TextDim, 520, 40, 2);
     ui::At(body->gameObject(), 0, 36);
-    screen.Highlight(DialogButton("Resume", card, ui::Primary, "RESUME", "Play", -135, -80, 250, 76,
-                                  [] {
-                                      if (ScreenManager::instance) ScreenManager::instance->Back();
-                                  }),
+    screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -80, 250, 76,
+                                      [] {
+                                          if (ScreenManager::instance) ScreenManager::instance->Back();
+                                      }),
                      true);
-    screen.Highlight(DialogButton("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76, [] {
+    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76, [] {
         MessagePopupManager* popup = MessagePopupManager::Instance;
         if (!popup) {
             engine::Application::Quit();
@@ -359,7 +349,7 @@ void BuildOutOfFuelScreen(SceneBuild& build) {
     ui::At(body->gameObject(), 0, -20);
 
     ui::Button refuel =
-        DialogButton("Refuel", card, ui::Secondary, "Refueling", "Gas Station", 0, -110, 420, 88, [] {
+        ui::MakeButtonAt("Refuel", card, ui::Secondary, "Refueling", "Gas Station", 0, -110, 420, 88, [] {
             if (RefuelingButton::Instance) RefuelingButton::Instance->RefuelButtonClick();
         });
     refuel.caption->SetAlignment(engine::Label::Alignment::Left);

@@ -85,6 +85,26 @@ void StatRow(engine::Transform& card, int row, const char* prefix, engine::Handl
     bar = track.fill;
 }
 
+// The bottom right of a garage browser: the price, and the choose button with the unlock button in
+// its place (shown instead while the choice is locked); both do the same.
+template <typename SelectUI>
+void ChoiceFooter(ScreenParts& screen, SelectUI& ui, const char* name, const char* caption, const char* icon,
+                  std::function<void()> choose) {
+    engine::Transform& root = screen.root();
+    engine::Label* price =
+        ui::MakeLabel("Price", &root, "", ui::fonts::Heading, ui::colors::Text, 320, 44, 2);
+    Pin(*price, root, 1, 0, -Margin - 160, 150, 320, 44);
+    ui.priceLabel = price;
+    ui::Button go = Pinned(name, root, ui::Primary, caption, icon, 1, 0, -Margin - 160, 70, 320, 84, choose);
+    ui::Button unlock =
+        Pinned("Unlock", root, ui::Primary, "UNLOCK", "Lock", 1, 0, -Margin - 160, 70, 320, 84, choose);
+    unlock.object->SetActive(false);
+    ui.continueButton = go.object;
+    ui.unlockButton = unlock.object;
+    screen.Highlight(go, true);
+    screen.Highlight(unlock);
+}
+
 }  // namespace
 
 void BuildMenuTopBar(SceneBuild& build) {
@@ -137,20 +157,8 @@ void BuildBikeSelectScreen(SceneBuild& build) {
                                 if (GameManager::Instance) GameManager::Instance->GoRiderSelect();
                             }));
 
-    engine::Label* price =
-        ui::MakeLabel("Price", &root, "", ui::fonts::Heading, ui::colors::Text, 320, 44, 2);
-    Pin(*price, root, 1, 0, -Margin - 160, 150, 320, 44);
-    ui.priceLabel = price;
-    auto continueBike = [] { VehicleManager::Instance->ContinueSelectedBike(); };
-    ui::Button go = Pinned("Continue", root, ui::Primary, "CONTINUE", "Arrow_Right", 1, 0, -Margin - 160, 70,
-                           320, 84, continueBike);
-    ui::Button unlock =
-        Pinned("Unlock", root, ui::Primary, "UNLOCK", "Lock", 1, 0, -Margin - 160, 70, 320, 84, continueBike);
-    unlock.object->SetActive(false);
-    ui.continueButton = go.object;
-    ui.unlockButton = unlock.object;
-    screen.Highlight(go, true);
-    screen.Highlight(unlock);
+    ChoiceFooter(screen, ui, "Continue", "CONTINUE", "Arrow_Right",
+                 [] { VehicleManager::Instance->ContinueSelectedBike(); });
     EndScreen(build, screen);
 }
 
@@ -163,20 +171,8 @@ void BuildRiderSelectScreen(SceneBuild& build) {
     BrowseArrows(
         screen, [] { VehicleManager::Instance->ChangeSelectedRider(-1); },
         [] { VehicleManager::Instance->ChangeSelectedRider(1); });
-    engine::Label* price =
-        ui::MakeLabel("Price", &root, "", ui::fonts::Heading, ui::colors::Text, 320, 44, 2);
-    Pin(*price, root, 1, 0, -Margin - 160, 150, 320, 44);
-    ui.priceLabel = price;
-    auto continueRider = [] { VehicleManager::Instance->ContinueSelectedRider(); };
-    ui::Button select = Pinned("Select", root, ui::Primary, "SELECT", "Tick", 1, 0, -Margin - 160, 70, 320,
-                               84, continueRider);
-    ui::Button unlock = Pinned("Unlock", root, ui::Primary, "UNLOCK", "Lock", 1, 0, -Margin - 160, 70, 320,
-                               84, continueRider);
-    unlock.object->SetActive(false);
-    ui.continueButton = select.object;
-    ui.unlockButton = unlock.object;
-    screen.Highlight(select, true);
-    screen.Highlight(unlock);
+    ChoiceFooter(screen, ui, "Select", "SELECT", "Tick",
+                 [] { VehicleManager::Instance->ContinueSelectedRider(); });
     EndScreen(build, screen);
 }
 

@@ -21,29 +21,11 @@ using TopBar = ScreenManager::MenuTopBarMode;
 using Banner = ScreenManager::SmartAdPositions;
 using ui::Pin;
 
-// A centred card with a title; returns the card's transform.
-engine::Transform& CentredCard(engine::Transform& screen, int width, int height, const char* title,
-                               float titleY) {
-    engine::Sprite* card = ui::MakeCard("Card", &screen, width, height, 0);
-    Pin(*card, screen, 0.5f, 0.5f, 0, 0, width, height);
-    engine::Label* heading = ui::MakeLabel("Title", &card->transform(), title, ui::fonts::Title,
-                                           ui::colors::Gold, width - 60, 60, 2);
-    ui::At(heading->gameObject(), 0, titleY);
-    return card->transform();
-}
-
-ui::Button CardButton(const char* name, engine::Transform& card, const ui::ButtonStyle& style,
-                      const char* caption, const char* icon, float x, float y, int width, int height,
-                      std::function<void()> onClick) {
-    ui::Button button = ui::MakeButton(name, &card, style, caption, icon, width, height, std::move(onClick));
-    ui::At(*button.object, x, y);
-    return button;
-}
-
 // A big choice of the control chooser: an icon over a caption.
 ui::Button ChoiceTile(const char* name, engine::Transform& step, const char* caption, const char* icon,
                       float x, std::function<void()> onClick) {
-    ui::Button tile = CardButton(name, step, ui::Secondary, "", "", x, -40, 300, 230, std::move(onClick));
+    ui::Button tile =
+        ui::MakeButtonAt(name, step, ui::Secondary, "", "", x, -40, 300, 230, std::move(onClick));
     engine::Sprite* symbol =
         ui::MakeSprite("Icon", &tile.object->transform(), icon, ui::colors::Text, 110, 110, 6);
     ui::At(symbol->gameObject(), 0, 30);
@@ -127,7 +109,7 @@ void BuildAdPersonalisationScreen(SceneBuild& build) {
         build, {ScreenType::AdPersonalisation, "ad_personalisation", TopBar::ForceHide, Banner::None});
     engine::Transform& root = screen.root();
     ui::MakeDim(&root, ui::colors::Backdrop);
-    engine::Transform& card = CentredCard(root, 780, 460, "YOUR PRIVACY", 170);
+    engine::Transform& card = ui::MakeTitledCard(root, 780, 460, "YOUR PRIVACY", 170);
     engine::Label* body = ui::MakeLabel(
         "Body", &card,
         "Drivora is free to play thanks to adverts.\nOn the next screen you can choose how your data is used "
@@ -135,12 +117,13 @@ void BuildAdPersonalisationScreen(SceneBuild& build) {
         ui::fonts::Body, ui::colors::Text, 700, 190, 2);
     body->SetOverflow(engine::Label::Overflow::ClampContent);
     ui::At(body->gameObject(), 0, 20);
-    screen.Highlight(CardButton("Continue", card, ui::Primary, "CONTINUE", "Arrow_Right", 0, -160, 360, 84,
-                                [] {
-                                    if (PersonalisationManager::instance)
-                                        PersonalisationManager::instance->OnContinueButtonClicked();
-                                }),
-                     true);
+    screen.Highlight(
+        ui::MakeButtonAt("Continue", card, ui::Primary, "CONTINUE", "Arrow_Right", 0, -160, 360, 84,
+                         [] {
+                             if (PersonalisationManager::instance)
+                                 PersonalisationManager::instance->OnContinueButtonClicked();
+                         }),
+        true);
     EndScreen(build, screen);
 }
 
@@ -149,19 +132,19 @@ void BuildRatingScreen(SceneBuild& build) {
         BeginScreen(build, {ScreenType::Rating, "rating", TopBar::Unchanged, Banner::Unchanged, false, 8});
     engine::Transform& root = screen.root();
     ui::MakeDim(&root);
-    engine::Transform& card = CentredCard(root, 660, 400, "ENJOYING DRIVORA?", 140);
+    engine::Transform& card = ui::MakeTitledCard(root, 660, 400, "ENJOYING DRIVORA?", 140);
     engine::Label* body = ui::MakeLabel("Body", &card, "Tap a star to rate the game.", ui::fonts::Body,
                                         ui::colors::TextDim, 600, 36, 2);
     ui::At(body->gameObject(), 0, 80);
     for (int star = 1; star <= 5; ++star) {
-        ui::Button button = CardButton("Star", card, ui::Secondary, "", "Star_Empty", (star - 3) * 100.0f,
-                                       -10, 84, 84, [star] {
-                                           if (RatingPopupManager::instance)
-                                               RatingPopupManager::instance->SetStarLevel(star);
-                                       });
+        ui::Button button = ui::MakeButtonAt("Star", card, ui::Secondary, "", "Star_Empty",
+                                             (star - 3) * 100.0f, -10, 84, 84, [star] {
+                                                 if (RatingPopupManager::instance)
+                                                     RatingPopupManager::instance->SetStarLevel(star);
+                                             });
         screen.Highlight(button, star == 5);
     }
-    screen.Highlight(CardButton("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, [] {
+    screen.Highlight(ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, [] {
         if (RatingPopupManager::instance) RatingPopupManager::instance->SubmitRating();
     }));
     EndScreen(build, screen);

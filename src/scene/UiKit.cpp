@@ -133,6 +133,25 @@ Button MakeButton(std::string name, engine::Transform* parent, const ButtonStyle
     return button;
 }
 
+Button MakeButtonAt(std::string name, engine::Transform& parent, const ButtonStyle& style,
+                    std::string_view caption, std::string_view icon, float x, float y, int width, int height,
+                    std::function<void()> onClick) {
+    Button button =
+        MakeButton(std::move(name), &parent, style, caption, icon, width, height, std::move(onClick));
+    At(*button.object, x, y);
+    return button;
+}
+
+engine::Transform& MakeTitledCard(engine::Transform& screen, int width, int height, std::string_view title,
+                                  float titleY) {
+    engine::Sprite* card = MakeCard("Card", &screen, width, height, 0);
+    Pin(*card, screen, 0.5f, 0.5f, 0, 0, width, height);
+    engine::Label* heading =
+        MakeLabel("Title", &card->transform(), title, fonts::Title, colors::Gold, width - 60, 60, 2);
+    At(heading->gameObject(), 0, titleY);
+    return card->transform();
+}
+
 ScreenButtons Entry(const Button& button) {
     ScreenButtons entry;
     entry.ButtonSprite = button.background;

@@ -114,6 +114,14 @@ Button MakeButton(std::string name, engine::Transform* parent, const ButtonStyle
                   std::string_view caption, std::string_view icon, int width, int height,
                   std::function<void()> onClick, int depth = 4);
 
+// A button placed at (x, y) from the centre of `parent` (a card).
+Button MakeButtonAt(std::string name, engine::Transform& parent, const ButtonStyle& style,
+                    std::string_view caption, std::string_view icon, float x, float y, int width, int height,
+                    std::function<void()> onClick);
+// A card centred on `screen` with a title `titleY` above its centre; returns the card's transform.
+engine::Transform& MakeTitledCard(engine::Transform& screen, int width, int height, std::string_view title,
+                                  float titleY);
+
 // The highlight-list entry of a button.
 ScreenButtons Entry(const Button& button);
 
