@@ -69,6 +69,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
+    bool queuedForAwake_ = false;  // waiting in the open awake batch
 };
 
 template <typename T, typename... Args>

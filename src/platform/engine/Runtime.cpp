@@ -264,6 +264,7 @@ void Runtime::FlushAwakeBatch() {
     std::vector<Handle<GameObject>> handles(objects.begin(), objects.end());
     for (auto& handle : handles) {
         GameObject* object = handle.get();
+        if (object) object->queuedForAwake_ = false;
         if (!object || object->destroyPending_ || !object->activeInHierarchy()) continue;
         for (size_t i = 0; i < object->components_.size() && object->activeInHierarchy(); ++i) {
             EnableComponent(*object->components_[i]);
@@ -276,16 +277,20 @@ void Runtime::RegisterObject(GameObject& object, Transform* parent) {
     object.scene_ = &scene;
     scene.objects_.emplace_back(&object);
     if (parent) object.transform_.SetParent(parent, false);
-    if (awakeBatchDepth_ > 0) awakeBatchObjects_.push_back(&object);
+    if (awakeBatchDepth_ > 0) QueueForAwake(object);
+}
+
+void Runtime::QueueForAwake(GameObject& object) {
+    if (object.queuedForAwake_) return;
+    object.queuedForAwake_ = true;
+    awakeBatchObjects_.push_back(&object);
 }
 
 void Runtime::OnComponentAdded(Component& component) {
     component.creationIndex_ = nextCreationIndex_++;
     GameObject& object = component.gameObject();
     if (awakeBatchDepth_ > 0) {
-        if (std::find(awakeBatchObjects_.begin(), awakeBatchObjects_.end(), &object) ==
-            awakeBatchObjects_.end())
-            awakeBatchObjects_.push_back(&object);
+        QueueForAwake(object);
         return;
     }
     if (object.activeInHierarchy()) {
@@ -438,16 +443,12 @@ void Runtime::DestroyNow(GameObject& root) {
         }
     }
     root.transform_.DetachFromParent();
-    for (GameObject* object : hierarchy) {
-        std::erase(pendingStarts_, nullptr);
-        for (auto& component : object->components_) {
-            std::replace(pendingStarts_.begin(), pendingStarts_.end(), component.get(),
-                         static_cast<Component*>(nullptr));
-        }
-    }
+    // Pending Starts need no cleaning: only enabled components wait for Start, and disabling took
+    // them off. Sorted, the hierarchy is found in log time even when a whole city goes at once.
+    std::sort(hierarchy.begin(), hierarchy.end());
     for (Scene* scene : {activeScene_.get(), persistentScene_.get()}) {
         std::erase_if(scene->objects_, [&](const std::unique_ptr<GameObject>& owned) {
-            return std::find(hierarchy.begin(), hierarchy.end(), owned.get()) != hierarchy.end();
+            return std::binary_search(hierarchy.begin(), hierarchy.end(), owned.get());
         });
     }
 }

@@ -113,6 +113,7 @@ private:
 
     // lifecycle
     void RegisterObject(GameObject& object, Transform* parent);
+    void QueueForAwake(GameObject& object);
     void OnComponentAdded(Component& component);
     void ActivateHierarchy(GameObject& object);
     void DeactivateHierarchy(GameObject& object);
