@@ -28,7 +28,9 @@ class MessagePopupManager;
 class MiscUIManager;
 class ScreenOptionHighlightHandler;
 class SoundManager;
+class TrafficLaneManagerRuntime;
 class VehicleManager;
+struct CityMap;
 
 namespace scene {
 
@@ -53,6 +55,7 @@ struct SceneBuild {
     VehicleManager* vehicles = nullptr;
     AdMob_Manager* ads = nullptr;
     CameraManager* camera = nullptr;
+    TrafficLaneManagerRuntime* traffic = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;
@@ -69,6 +72,11 @@ void BuildManagers(SceneBuild& build);
 void BuildInterface(SceneBuild& build);
 // One root object and one spawn point per map id 0 to 3.
 void BuildMaps(SceneBuild& build);
+// The traffic runtime's settings, vehicle templates, effects and driver names (after the maps, whose
+// layer names the settings use).
+void BuildTraffic(SceneBuild& build);
+// A city's road network for the traffic of map `mapId`, under the map's root.
+void BuildTrafficNetwork(SceneBuild& build, int mapId, const CityMap& city, engine::Transform& mapRoot);
 
 // One screen under construction: its panel (the screen's root object), its record and its controller
 // highlight list (made with the first button put in it; screens without buttons have none).

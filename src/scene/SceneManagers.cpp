@@ -139,7 +139,7 @@ void BuildManagers(SceneBuild& build) {
     build.camera = Manager<CameraManager>("Main Camera");
     build.camera->gameObject().tag = "MainCamera";
     build.camera->gameObject().AddComponent<engine::Camera>()->farClipPlane = content.cameraFarClipPlane;
-    Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
+    build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
 
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
     Manager<PersonalisationManager>("PersonalisationManager");

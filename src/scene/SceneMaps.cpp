@@ -21,7 +21,8 @@ constexpr int GarageMapId = 3;
 
 // Builds the city of `map` under `root` and takes its spawn point; a city that cannot be read leaves
 // an empty map that spawns at its origin (logged).
-void BuildCity(SceneContent::MapInfo& map, engine::Transform& root, const WorldLayers& layers) {
+void BuildCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform& root,
+               const WorldLayers& layers) {
     CityMap city;
     std::string error;
     if (!CityMapLoader::Load(map.id, city, error)) {
@@ -33,6 +34,7 @@ void BuildCity(SceneContent::MapInfo& map, engine::Transform& root, const WorldL
     settings.navCachePath =
         engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
     CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
+    BuildTrafficNetwork(build, map.id, city, root);
     map.spawnPosition = {city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
     map.spawnEuler = {0, city.spawn.yaw, 0};
 }
@@ -47,7 +49,7 @@ void BuildMaps(SceneBuild& build) {
         engine::GameObject* root = engine::GameObject::Create(map.root);
         // Built hidden: colliders and the navigation mesh join their worlds once, when the map shows.
         root->SetActive(false);
-        if (map.hasCity) BuildCity(map, root->transform(), layers);
+        if (map.hasCity) BuildCity(build, map, root->transform(), layers);
         if (map.id == GarageMapId) {
             GarageBuilder::Build(GarageBuilder::Load(build.content.contentDirectory + "/maps.json"),
                                  root->transform(), layers);

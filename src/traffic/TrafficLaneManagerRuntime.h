@@ -54,7 +54,8 @@ public:
     float calcMode1Distance = 100;
     float calcMode2Distance = 200;
     float recycleDistance = 500;
-    float calcMode0DistanceSqr = 0, calcMode1DistanceSqr = 0, calcMode2DistanceSqr = 0, recycleDistanceSqr = 0;
+    float calcMode0DistanceSqr = 0, calcMode1DistanceSqr = 0, calcMode2DistanceSqr = 0,
+          recycleDistanceSqr = 0;
 
     // ---- lane speeds, units per second
     float vehicleMaxSpeed = 20;
