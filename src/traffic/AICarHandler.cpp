@@ -73,7 +73,7 @@ void AICarHandler::Setup(engine::Rigidbody* NewRigidbody, VehicleTrafficData* Ne
     wheelYaw_.clear();
     for (const auto& wheel : Config.WheelTransforms)
         wheelYaw_.push_back(wheel ? wheel->localEulerAngles().y : 0);
-    Inputs.Speed = NewVehicleData ? NewVehicleData->speedPercent / Runtime().vehicleMaxSpeed * 30 : 0;
+    Inputs.Speed = NewVehicleData ? Runtime().FractionOfMaxSpeed(NewVehicleData->speedPercent) * 30 : 0;
     this->isPoliceVehicle = isPoliceVehicle;
     driverName = Runtime().GetRandomDriverName(isMaleDriver);
     UpdateVehicleStatus();
@@ -146,7 +146,7 @@ void AICarHandler::TrafficAIUpdate() {
 void AICarHandler::ApplySpeedCheck() {
     if (!SelfVehicleData || !SelfVehicleData->isOnRoad || SelfVehicleData->isFleeingFromPlayer) return;
     if (!isANPRGenerated || !isANPRActive) return;
-    Inputs.Speed = SelfVehicleData->speedPercent / Runtime().vehicleMaxSpeed * 30;
+    Inputs.Speed = Runtime().FractionOfMaxSpeed(SelfVehicleData->speedPercent) * 30;
     if (!hasBeenSeenSpeeding) {
         speedingSpeed = 0;
         if (!isPoliceVehicle && Inputs.Speed >= 35) hasBeenSeenSpeeding = true;

@@ -335,7 +335,7 @@ void TrafficLaneManagerRuntime::UpdateLaneVehicle(int vehicleId, float deltaTime
         }
     }
     if (record && record->calculationMode == 0 && vehicle.carHandler) {
-        vehicle.carHandler->UpdateEngineAudio(Clamp01(laneSpeed / vehicleMaxSpeed));
+        vehicle.carHandler->UpdateEngineAudio(Clamp01(FractionOfMaxSpeed(laneSpeed)));
         vehicle.carHandler->TrafficAIUpdate();
     }
 }

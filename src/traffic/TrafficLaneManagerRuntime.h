@@ -189,6 +189,11 @@ public:
     // The player was moved by `movement`: loose vehicles near the player follow it, with their paths.
     void SeamlessTeleport(engine::Vector3 movement);
 
+    // A lane speed as a fraction of vehicleMaxSpeed (0 when the limit is 0).
+    float FractionOfMaxSpeed(float laneSpeed) const {
+        return vehicleMaxSpeed > 0 ? laneSpeed / vehicleMaxSpeed : 0;
+    }
+
     // Lane length as the runtime measures it (accuracy 10); never below a small positive value.
     static float LaneLength(const TrafficLaneData& lane);
 
