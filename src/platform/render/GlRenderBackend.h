@@ -31,8 +31,9 @@ public:
 private:
     // Uniform locations of the surface programs (meshes lit and unlit, sprites).
     struct SurfaceUniforms {
-        GLint viewProjection, texture, color, emission, cameraPosition, sunDirection, sunColor, ambientSky,
-            ambientGround, pointCount, pointPositionRange, pointColor, fogMode, fogColor, fogParams, additive;
+        GLint viewProjection, texture, color, emission, metallic, smoothness, cameraPosition, sunDirection,
+            sunColor, ambientSky, ambientGround, lightCount, lightPositionRange, lightColor, lightDirection,
+            lightCone, fogMode, fogColor, fogParams, additive;
     };
     struct Surface {
         GlProgram program;
