@@ -16,6 +16,7 @@ void BuildMainScene(engine::Scene& /*scene*/) {
     BuildInterface(build);
     BuildMaps(build);
     BuildTraffic(build);
+    WireCamera(build);
 }
 
 }  // namespace

@@ -77,6 +77,11 @@ void BuildMaps(SceneBuild& build);
 void BuildTraffic(SceneBuild& build);
 // A city's road network for the traffic of map `mapId`, under the map's root.
 void BuildTrafficNetwork(SceneBuild& build, int mapId, const CityMap& city, engine::Transform& mapRoot);
+// The main camera with its lens and water detector (among the managers, before the interface).
+CameraManager* BuildMainCamera(const SceneContent& content);
+// What the camera reaches in the interface and the garage: the panels it refreshes, the underwater
+// overlay, the camera drag areas and the showroom's starting pose.
+void WireCamera(SceneBuild& build);
 
 // One screen under construction: its panel (the screen's root object), its record and its controller
 // highlight list (made with the first button put in it; screens without buttons have none).
