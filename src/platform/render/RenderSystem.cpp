@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
@@ -83,7 +84,10 @@ void RenderSystem::Render() {
     frame_.fog = RenderSettings::fog;
     frame_.sky = RenderSettings::sky;
     CullAndBuild();
-    DrawInterface();
+    {
+        FrameProfile::Scope ui(FramePhase::Ui);
+        DrawInterface();
+    }
     backend_->Draw(frame_, ui_);
     CountStats();
     // Last: the callbacks may change or destroy what was just drawn.
