@@ -1,22 +1,28 @@
 #include "app/PlaySession.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
 
+#include <fmt/format.h>
+
 #include "app/GameTraceKeys.h"
 #include "app/StartRoute.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/StateTrace.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/ScriptPlayer.h"
+#include "platform/input/ScriptRecorder.h"
 #include "platform/render/OffscreenHost.h"
 #include "platform/render/WindowHost.h"
 #include "platform/storage/PreferenceStore.h"
@@ -39,6 +45,14 @@ struct FileCloser {
     }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens `path` (when one is given) for writing the run's `what`; false, said why, when it cannot.
+bool OpenOutput(const std::string& path, const char* what, File& into) {
+    if (path.empty()) return true;
+    into.reset(std::fopen(path.c_str(), "wb"));
+    if (!into) Complain(fmt::format("cannot write the {} to '{}'", what, path));
+    return into != nullptr;
+}
 
 // The headless screen takes a script's first screen size, so a replay lays out as the run it records.
 engine::OffscreenHost::Options OffscreenFor(const engine::InputScript& script, bool screenshot) {
@@ -71,6 +85,48 @@ void ApplyStartingState(const engine::InputScript& script) {
             },
             stored.value);
     }
+}
+
+// Every stored value, with its type (a value answers its own type's reads only).
+std::vector<engine::InputScript::StoredValue> StoredValues(const engine::PreferenceStore& store) {
+    std::vector<engine::InputScript::StoredValue> values;
+    for (const std::string& key : store.Keys()) {
+        if (store.GetInt(key, 1) == store.GetInt(key, 2)) {
+            values.push_back({key, store.GetInt(key)});
+        } else if (store.GetFloat(key, 1) == store.GetFloat(key, 2)) {
+            values.push_back({key, store.GetFloat(key)});
+        } else {
+            values.push_back({key, store.GetString(key)});
+        }
+    }
+    return values;
+}
+
+// Secrets stay out of a recording; a replay takes them from its own configuration.
+bool IsSecretSetting(std::string_view name) {
+    const std::string lower = engine::Format::ToLowerInvariant(name);
+    for (std::string_view word : {"key", "token", "secret", "password"}) {
+        if (lower.find(word) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void WriteStartingState(engine::ScriptRecorder& recorder, uint64_t seed,
+                        const engine::InputScript::ClockStart& clock,
+                        const std::vector<engine::InputScript::StoredValue>& stored) {
+    recorder.WriteComment(
+        "A recorded run of Drivora: replay it with drivora --input FILE into a fresh --data-dir.");
+    recorder.WriteSeed(seed);
+    recorder.WriteClock(clock);
+    for (const auto& [name, value] : engine::Settings::NonDefaults()) {
+        if (IsSecretSetting(name)) {
+            recorder.WriteComment("setting " + name + " is left out: it is a secret");
+        } else {
+            recorder.WriteSetting(name, value);
+        }
+    }
+    for (const engine::InputScript::StoredValue& value : stored) recorder.WriteStored(value);
+    recorder.WriteScreenSize(engine::Screen::width(), engine::Screen::height());
 }
 
 }  // namespace
@@ -108,20 +164,40 @@ int PlaySession::Run() {
         return kBadInput;
     }
 
-    const std::optional<uint64_t> seed = options_.seed ? options_.seed : script.seed;
+    File recording, trace;
+    if (!OpenOutput(options_.recordPath, "recording", recording) ||
+        !OpenOutput(options_.tracePath, "trace", trace))
+        return kBadInput;
+
+    // A recording replays only under a seed and a manual clock, so it always has both: a run without
+    // them draws a seed and starts the clock at the real time.
+    std::optional<uint64_t> seed = options_.seed ? options_.seed : script.seed;
+    std::optional<engine::InputScript::ClockStart> clockStart = script.clock;
+    if (recording && !seed) {
+        seed = std::random_device{}();
+        if (!clockStart) {
+            // To the millisecond, as the recording writes it.
+            const engine::SystemClock now;
+            const int64_t utc = now.UtcNow().Ticks();
+            clockStart = engine::InputScript::ClockStart{
+                utc, (now.LocalTicks() - now.UtcTicks()) / engine::DateTime::TicksPerSecond,
+                std::floor(now.SecondsSinceBoot() * 1000) / 1000};
+        }
+    }
     if (seed) {
         engine::Random::InitState(*seed);
         manualClock_ = true;
-        if (script.clock) {
-            clock_.SetUtc(engine::DateTime::FromTicks(script.clock->utcTicks));
-            clock_.SetUtcOffsetSeconds(script.clock->utcOffsetSeconds);
-            clock_.SetSecondsSinceBoot(script.clock->secondsSinceBoot);
-        } else {
-            clock_.SetUtc(kSeededClockStart);
-        }
+        if (!clockStart) clockStart = engine::InputScript::ClockStart{kSeededClockStart.Ticks(), 0, 0};
+        clock_.SetUtc(engine::DateTime::FromTicks(clockStart->utcTicks));
+        clock_.SetUtcOffsetSeconds(clockStart->utcOffsetSeconds);
+        clock_.SetSecondsSinceBoot(clockStart->secondsSinceBoot);
         engine::Clock::Set(&clock_);
     }
     ApplyStartingState(script);
+    // What the store holds before the game reads it: the recording's starting records.
+    const std::vector<engine::InputScript::StoredValue> storedAtStart =
+        recording ? StoredValues(engine::PreferenceStore::Get())
+                  : std::vector<engine::InputScript::StoredValue>{};
     if (options_.scripted()) {
         engine::Application::SetUrlOpener([](const std::string& url) {
             engine::Log::Info("A scripted run does not open links; it would have opened '{}'.", url);
@@ -129,16 +205,14 @@ int PlaySession::Run() {
         });
     }
 
-    File trace;
-    if (!options_.tracePath.empty()) {
-        trace.reset(std::fopen(options_.tracePath.c_str(), "wb"));
-        if (!trace) {
-            Complain("cannot write the trace to '" + options_.tracePath + "'");
-            return kBadInput;
-        }
-    }
-
     engine::Runtime runtime;
+    std::optional<engine::ScriptRecorder> recorder;
+    if (recording) recorder.emplace(recording.get());
+    const scene::GameServices::InputWrapper recordInput =
+        recorder ? scene::GameServices::InputWrapper([&](std::unique_ptr<engine::InputSource> source) {
+            return recorder->Wrap(std::move(source));
+        })
+                 : scene::GameServices::InputWrapper();
     // The host comes first: the scene reads the screen's size as it is built.
     std::unique_ptr<engine::RenderHost> host;
     if (!options_.headless) {
@@ -150,11 +224,12 @@ int PlaySession::Run() {
         host = engine::OffscreenHost::Create(runtime, OffscreenFor(script, !options_.screenshot.empty()));
     auto* window = dynamic_cast<engine::WindowHost*>(host.get());
     if (window) engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
-    scene::GameServices services =
-        window ? scene::GameServices::ForWindow(*window) : scene::GameServices::Headless();
+    scene::GameServices services = window ? scene::GameServices::ForWindow(*window, recordInput)
+                                          : scene::GameServices::Headless(recordInput);
     scene::RegisterMainScene();
     scene::LoadMainScene();
     const GameTraceKeys traceKeys;
+    if (recorder) WriteStartingState(*recorder, *seed, *clockStart, storedAtStart);
 
     engine::FrameLoop loop(runtime);
     const bool endsWithScript = !options_.inputPath.empty() || options_.start;
@@ -170,6 +245,7 @@ int PlaySession::Run() {
 
     loop.AddObserver(*this);
     loop.AddObserver(player);
+    if (recorder) loop.AddObserver(*recorder);
     if (route) loop.AddObserver(*route);
     if (stateTrace) loop.AddObserver(*stateTrace);
 

@@ -3,6 +3,8 @@
 // every screen and popup change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/DrivoraRun.h"
@@ -69,6 +71,78 @@ at 2.0 quit
     const auto first = TraceWithoutWork(traces[0]);
     EXPECT_GT(first.size(), 20u);
     EXPECT_EQ(first, TraceWithoutWork(traces[1]));
+}
+
+TEST(ScriptedRun, ARecordingReplaysIntoAFreshDataDirectoryToTheSameTrace) {
+    const auto directory = DrivoraRun::TestDirectory();
+    // Frame times that vary as a real run's do, the menus walked by --start, and input in the ride.
+    const auto script = DrivoraRun::WriteFile(directory / "vary.txt", R"(
+frames 20 0.01
+frames 10 0.05
+frames 30 0.0166667
+frames 50 0.033
+frames 40 0.02
+at 1.5 hold w 0.5
+at 1.6 tap 1220 40
+at 1.7 key escape down
+at 1.8 key escape up
+)");
+    const auto recording = directory / "recording.txt";
+    const auto original = directory / "original.jsonl";
+    DrivoraRun run;
+    ASSERT_EQ(run.Run(directory / "recorded",
+                      {"--start", "map:0", "--input", script.string(), "--record", recording.string(),
+                       "--trace", original.string(), "--trace-every", "2"}),
+              0)
+        << run.stderrText;
+    const std::string recorded = DrivoraRun::ReadFile(recording);
+    EXPECT_NE(recorded.find("\nseed "), std::string::npos) << "a recording always carries a seed";
+    EXPECT_NE(recorded.find("\nclock "), std::string::npos);
+    EXPECT_NE(recorded.find(" key w down"), std::string::npos);
+
+    const auto replayed = directory / "replayed.jsonl";
+    DrivoraRun replay;
+    ASSERT_EQ(replay.Run(directory / "replay",
+                         {"--input", recording.string(), "--trace", replayed.string(), "--trace-every", "2"}),
+              0)
+        << replay.stderrText;
+    const auto lines = TraceWithoutWork(DrivoraRun::ReadFile(original));
+    EXPECT_GT(lines.size(), 50u);
+    EXPECT_EQ(lines, TraceWithoutWork(DrivoraRun::ReadFile(replayed)));
+}
+
+TEST(ScriptedRun, ARecordingCarriesTheStoredRecordsAndSettingsItStartsFrom) {
+    const auto directory = DrivoraRun::TestDirectory();
+    const auto played = directory / "played";
+    DrivoraRun first;
+    ASSERT_EQ(first.Run(played, {"--dt", "0.02", "--start", "map:0"}), 0) << first.stderrText;
+    DrivoraRun::WriteFile(played / "settings.json",
+                          R"({"qa.note": "two words", "service.api_token": "do-not-copy"})");
+
+    // Controls were chosen in the first run, so this one rides without the chooser.
+    const auto recording = directory / "recording.txt";
+    const auto original = directory / "original.jsonl";
+    DrivoraRun second;
+    ASSERT_EQ(second.Run(played, {"--dt", "0.02", "--start", "map:0", "--record", recording.string(),
+                                  "--trace", original.string()}),
+              0)
+        << second.stderrText;
+    const std::string recorded = DrivoraRun::ReadFile(recording);
+    EXPECT_NE(recorded.find("stored string \"SavedData_Analytics\" \""), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("setting \"qa.note\" \"two words\""), std::string::npos);
+    EXPECT_EQ(recorded.find("do-not-copy"), std::string::npos) << "secrets stay out of recordings";
+
+    const auto replayed = directory / "replayed.jsonl";
+    DrivoraRun replay;
+    ASSERT_EQ(replay.Run(directory / "fresh", {"--input", recording.string(), "--trace", replayed.string()}),
+              0)
+        << replay.stderrText;
+    const auto lines = TraceWithoutWork(DrivoraRun::ReadFile(original));
+    EXPECT_EQ(lines, TraceWithoutWork(DrivoraRun::ReadFile(replayed)));
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("ControlSelect") != std::string::npos; }),
+              0);
 }
 
 TEST(ScriptedRun, StartGoesThroughTheMenusToTheRide) {

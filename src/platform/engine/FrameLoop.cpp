@@ -81,6 +81,8 @@ int FrameLoop::Run(Host& host, const Options& options) {
         }
         double deltaTime = 0;
         if (!clock.Next(deltaTime)) break;
+        // The runtime keeps frame times in single precision; everyone hears the same time.
+        deltaTime = static_cast<float>(deltaTime);
         for (Observer* observer : observers_) observer->BeforeFrame(deltaTime);
         runtime_.Frame(static_cast<float>(deltaTime));
         elapsed += deltaTime;

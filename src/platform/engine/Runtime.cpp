@@ -236,11 +236,13 @@ void ForEachLiveComponent(Runtime& runtime, Visit&& visit) {
 void Runtime::SendApplicationFocus(bool hasFocus) {
     CallbackScope scope(*this);
     Application::SetFocused(hasFocus);
+    for (Subsystem* subsystem : subsystems_) subsystem->ApplicationFocusChanged(hasFocus);
     ForEachLiveComponent(*this, [&](Component& c) { c.OnApplicationFocus(hasFocus); });
 }
 
 void Runtime::SendApplicationPause(bool paused) {
     CallbackScope scope(*this);
+    for (Subsystem* subsystem : subsystems_) subsystem->ApplicationPauseChanged(paused);
     ForEachLiveComponent(*this, [&](Component& c) { c.OnApplicationPause(paused); });
 }
 
