@@ -4,7 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Application.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
 
 namespace {
@@ -56,4 +61,44 @@ TEST_F(SettingsTest, BrokenFileOrValuesFallBack) {
     engine::Settings::Override("test.count", "seven");
     EXPECT_EQ(engine::Settings::GetInt("test.count", 3), 3);
     EXPECT_EQ(engine::Settings::EnvironmentName("ads.test-mode"), "DRIVORA_ADS_TEST_MODE");
+}
+
+TEST_F(SettingsTest, AnOutOfRangeNumberLosesOnlyItsOwnSetting) {
+    std::vector<std::string> lines;
+    engine::Log::SetCaptureSink(
+        [](engine::Log::Level, std::string_view line, void* user) {
+            static_cast<std::vector<std::string>*>(user)->emplace_back(line);
+        },
+        &lines);
+    WriteFile(R"({"test.before": "kept", "test.huge": 1e400, "test.nested": {"deep": -1e999},
+                  "test.after": 12, "test.text": "1e400"})");
+    engine::Settings::Reload();
+    EXPECT_EQ(engine::Settings::GetString("test.before"), "kept");
+    EXPECT_EQ(engine::Settings::GetInt("test.after"), 12);
+    EXPECT_EQ(engine::Settings::GetString("test.text"), "1e400");
+    EXPECT_FALSE(engine::Settings::Find("test.huge"));
+    engine::Log::SetCaptureSink(nullptr, nullptr);
+    const auto logged = [&](std::string_view part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("'test.huge'") && logged("1e400")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(logged("'test.nested'") && logged("-1e999"));
+    EXPECT_FALSE(logged("not a JSON object"));
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsIgnored) {
+    std::vector<std::string> lines;
+    engine::Log::SetCaptureSink(
+        [](engine::Log::Level, std::string_view line, void* user) {
+            static_cast<std::vector<std::string>*>(user)->emplace_back(line);
+        },
+        &lines);
+    std::filesystem::create_directories(dir_ / "settings.json");
+    engine::Settings::SetDefault("test.host", "default.example");
+    engine::Settings::Reload();
+    EXPECT_EQ(engine::Settings::GetString("test.host"), "default.example");
+    engine::Log::SetCaptureSink(nullptr, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("it is a directory"), std::string::npos) << lines[0];
 }
