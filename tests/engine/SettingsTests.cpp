@@ -4,13 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include "platform/engine/Application.h"
-#include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -64,12 +60,7 @@ TEST_F(SettingsTest, BrokenFileOrValuesFallBack) {
 }
 
 TEST_F(SettingsTest, AnOutOfRangeNumberLosesOnlyItsOwnSetting) {
-    std::vector<std::string> lines;
-    engine::Log::SetCaptureSink(
-        [](engine::Log::Level, std::string_view line, void* user) {
-            static_cast<std::vector<std::string>*>(user)->emplace_back(line);
-        },
-        &lines);
+    LogCapture log;
     WriteFile(R"({"test.before": "kept", "test.huge": 1e400, "test.nested": {"deep": -1e999},
                   "test.after": 12, "test.text": "1e400"})");
     engine::Settings::Reload();
@@ -77,28 +68,17 @@ TEST_F(SettingsTest, AnOutOfRangeNumberLosesOnlyItsOwnSetting) {
     EXPECT_EQ(engine::Settings::GetInt("test.after"), 12);
     EXPECT_EQ(engine::Settings::GetString("test.text"), "1e400");
     EXPECT_FALSE(engine::Settings::Find("test.huge"));
-    engine::Log::SetCaptureSink(nullptr, nullptr);
-    const auto logged = [&](std::string_view part) {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
-    };
-    EXPECT_TRUE(logged("'test.huge'") && logged("1e400")) << ::testing::PrintToString(lines);
-    EXPECT_TRUE(logged("'test.nested'") && logged("-1e999"));
-    EXPECT_FALSE(logged("not a JSON object"));
+    EXPECT_TRUE(log.Saw("'test.huge'") && log.Saw("1e400")) << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.Saw("'test.nested'") && log.Saw("-1e999"));
+    EXPECT_FALSE(log.Saw("not a JSON object"));
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeReadIsIgnored) {
-    std::vector<std::string> lines;
-    engine::Log::SetCaptureSink(
-        [](engine::Log::Level, std::string_view line, void* user) {
-            static_cast<std::vector<std::string>*>(user)->emplace_back(line);
-        },
-        &lines);
+    LogCapture log;
     std::filesystem::create_directories(dir_ / "settings.json");
     engine::Settings::SetDefault("test.host", "default.example");
     engine::Settings::Reload();
     EXPECT_EQ(engine::Settings::GetString("test.host"), "default.example");
-    engine::Log::SetCaptureSink(nullptr, nullptr);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("it is a directory"), std::string::npos) << lines[0];
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("it is a directory"), std::string::npos) << log.lines[0];
 }
