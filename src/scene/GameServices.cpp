@@ -13,11 +13,10 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/WindowHost.h"
 #include "platform/widgets/TextEntryKeyboard.h"
+#include "scene/SceneContent.h"
 
 namespace scene {
 namespace {
-
-const std::string contentDir = DRIVORA_CONTENT_DIR;
 
 // Typing goes to the text-entry keyboard while one is open, the way a phone's keyboard takes it.
 void ForwardTyping(const SDL_Event& event) {
@@ -59,7 +58,7 @@ GameServices GameServices::ForWindow(engine::WindowHost& window) {
     auto source = std::make_unique<engine::SdlInputSource>();
     engine::SdlInputSource* sdlInput = source.get();
     services.input_ = std::make_unique<engine::InputSystem>(
-        std::move(source), engine::InputAxes::LoadFile(contentDir + "/axes.json"));
+        std::move(source), engine::InputAxes::LoadFile(SceneContent::Directory() + "/axes.json"));
     window.AddEventListener([sdlInput](const SDL_Event& event) {
         sdlInput->HandleEvent(event);
         ForwardTyping(event);
@@ -74,13 +73,13 @@ GameServices GameServices::Headless() {
     auto source = std::make_unique<engine::ScriptedInputSource>();
     services.script_ = source.get();
     services.input_ = std::make_unique<engine::InputSystem>(
-        std::move(source), engine::InputAxes::LoadFile(contentDir + "/axes.json"));
+        std::move(source), engine::InputAxes::LoadFile(SceneContent::Directory() + "/axes.json"));
     services.LoadContent();
     return services;
 }
 
 void GameServices::LoadContent() {
-    audio_->sounds().LoadCatalogue(contentDir + "/sounds.json");
+    audio_->sounds().LoadCatalogue(SceneContent::Directory() + "/sounds.json");
 }
 
 }  // namespace scene
