@@ -116,7 +116,10 @@ int main(int argc, char** argv) {
     scene::GameServices services =
         window ? scene::GameServices::ForWindow(*window) : scene::GameServices::Headless();
     scene::RegisterMainScene();
-    scene::LoadMainScene();
+    if (!scene::LoadMainScene()) {
+        std::fputs("drivora: the game cannot start: its scene cannot be built (see the log)\n", stderr);
+        return 1;
+    }
     host->Run({RunSeconds(*options, host->hasWindow()), options->frameTime});
     engine::Log::Info("Drivora stopped after {} frames.", engine::Time::frameCount());
     if (!options->screenshot.empty() && !host->SaveScreenshot(options->screenshot)) return 1;
