@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "scene/SceneContent.h"
 #include "scene/UiKit.h"
@@ -60,6 +61,10 @@ struct SceneBuild {
     engine::Panel* screenArea = nullptr;
     // Above the screens: the top bar, the popup, the click lock, the advert wait screen.
     engine::Transform* overlays = nullptr;
+
+    // What makes the scene unplayable (a city that cannot be read, say), each already logged. The
+    // game stops when any is found, rather than running an empty world.
+    std::vector<std::string> failures;
 };
 
 // ---- the parts of the main scene, built in this order
