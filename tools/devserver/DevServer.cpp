@@ -87,7 +87,9 @@ bool DevServer::Start(std::string* error) {
     const std::vector<std::string> names = {options_.primaryName, options_.secondaryName, options_.timeName,
                                             "localhost"};
     if (!DevCertificates::Ensure(options_.dataDir, names, certificates_, error)) return false;
-    for (auto& image : promoimages::PromotionArt::Set()) images_[image.fileName] = std::move(image.png);
+    // Drawn once per process: every server of a test run serves the same pictures.
+    static const std::vector<promoimages::PromotionImage> images = promoimages::PromotionArt::Set();
+    for (const auto& image : images) images_[image.fileName] = image.png;
 
     const std::pair<HostRole, int> plan[] = {{HostRole::Primary, options_.primaryPort},
                                              {HostRole::Secondary, options_.secondaryPort},
