@@ -69,6 +69,11 @@ void BuildManagers(SceneBuild& build);
 void BuildInterface(SceneBuild& build);
 // One root object and one spawn point per map id 0 to 3.
 void BuildMaps(SceneBuild& build);
+// The main camera with its lens and water detector (among the managers, before the interface).
+CameraManager* BuildMainCamera(const SceneContent& content);
+// What the camera reaches in the interface and the garage: the panels it refreshes, the underwater
+// overlay, the camera drag areas and the showroom's starting pose.
+void WireCamera(SceneBuild& build);
 
 // One screen under construction: its panel (the screen's root object), its record and its controller
 // highlight list (made with the first button put in it; screens without buttons have none).
