@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -47,6 +48,7 @@ void ForwardTyping(const SDL_Event& event) {
 
 GameServices::GameServices()
     : physics_(std::make_unique<engine::PhysicsWorld>()),
+      animation_(std::make_unique<engine::AnimationSystem>()),
       navigation_(std::make_unique<engine::NavigationWorld>()) {}
 
 GameServices::GameServices(GameServices&&) noexcept = default;
