@@ -209,6 +209,23 @@ TEST(PngCodecTest, DamagedAndHostileFilesAreRefusedWithAReason) {
     }
 }
 
+TEST(PngCodecTest, AChunkClaimingMoreThanTheFileIsRefusedBeforeDecoding) {
+    // 70 bytes whose text chunk claims 2 GB: refused for the file's size, never allocated.
+    std::vector<uint8_t> ihdr;
+    PutBigEndian(ihdr, 1);
+    PutBigEndian(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    std::vector<uint8_t> file = {137, 80, 78, 71, 13, 10, 26, 10};
+    PutChunk(file, "IHDR", ihdr);
+    PutBigEndian(file, 0x7FFFFFF0);
+    file.insert(file.end(), {'i', 'T', 'X', 't'});
+    file.resize(70, 'x');
+    PngCodec::Image image;
+    std::string error;
+    EXPECT_FALSE(PngCodec::Decode(file, image, &error));
+    EXPECT_NE(error.find("(iTXt) claims 2147483632 bytes"), std::string::npos) << error;
+}
+
 TEST(TextureTest, LoadImageTakesTheFilesSizeAndAFailureLeavesTheTextureAsItWas) {
     engine::Texture2D texture(2, 2);
     texture.SetPixel(0, 0, {1, 2, 3, 4});
