@@ -39,6 +39,7 @@ void BuildMainScene(engine::Scene& /*scene*/) {
         BuildManagers(build);
         BuildInterface(build);
         BuildMaps(build);
+        BuildTraffic(build);
         WireCamera(build);
         failures = std::move(build.failures);
     } catch (const std::exception& thrown) {

@@ -29,7 +29,9 @@ class MessagePopupManager;
 class MiscUIManager;
 class ScreenOptionHighlightHandler;
 class SoundManager;
+class TrafficLaneManagerRuntime;
 class VehicleManager;
+struct CityMap;
 
 namespace scene {
 
@@ -54,6 +56,7 @@ struct SceneBuild {
     VehicleManager* vehicles = nullptr;
     AdMob_Manager* ads = nullptr;
     CameraManager* camera = nullptr;
+    TrafficLaneManagerRuntime* traffic = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;
@@ -79,6 +82,11 @@ CameraManager* BuildMainCamera(const SceneContent& content);
 // What the camera reaches in the interface and the garage: the panels it refreshes, the underwater
 // overlay, the camera drag areas and the showroom's starting pose.
 void WireCamera(SceneBuild& build);
+// The traffic runtime's settings, vehicle templates, effects and driver names (after the maps, whose
+// layer names the settings use).
+void BuildTraffic(SceneBuild& build);
+// A city's road network for the traffic of map `mapId`, under the map's root.
+void BuildTrafficNetwork(SceneBuild& build, int mapId, const CityMap& city, engine::Transform& mapRoot);
 
 // One screen under construction: its panel (the screen's root object), its record and its controller
 // highlight list (made with the first button put in it; screens without buttons have none).

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
@@ -176,6 +177,28 @@ bool Settings::GetBool(std::string_view name, bool fallback) {
     if (lower == "1" || lower == "true" || lower == "yes" || lower == "on") return true;
     if (lower == "0" || lower == "false" || lower == "no" || lower == "off") return false;
     return fallback;
+}
+
+std::vector<std::pair<std::string, std::string>> Settings::NonDefaults() {
+    std::set<std::string, std::less<>> names;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        if (!state.fileLoaded) LoadFile(state);
+        for (const auto* source : {&state.defaults, &state.file, &state.overrides}) {
+            for (const auto& entry : *source) names.insert(entry.first);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& name : names) {
+        std::optional<std::string> value = Find(name);
+        std::lock_guard lock(GetState().mutex);
+        const auto& defaults = GetState().defaults;
+        const auto fallback = defaults.find(name);
+        if (value && (fallback == defaults.end() || fallback->second != *value))
+            found.emplace_back(name, std::move(*value));
+    }
+    return found;
 }
 
 void Settings::Reload() {
