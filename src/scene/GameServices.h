@@ -1,6 +1,6 @@
 // The platform services the game runs on, made once by the host right after the runtime: physics,
-// navigation, sound and input — sound and input on real devices in a window, on null and scripted
-// ones headless (tests script the same ones). Destroyed before the runtime.
+// navigation, sound, input and the network — sound and input on real devices in a window, on null and
+// scripted ones headless (tests script the same ones). Destroyed before the runtime.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 namespace engine {
 class AnimationSystem;
 class AudioSystem;
+class HttpClient;
 class InputSystem;
 class NavigationWorld;
 class PhysicsWorld;
@@ -32,6 +33,7 @@ public:
     engine::NavigationWorld& navigation() { return *navigation_; }
     engine::AudioSystem& audio() { return *audio_; }
     engine::InputSystem& input() { return *input_; }
+    engine::HttpClient& network() { return *network_; }
     // Headless only (nullptr in a window): what tests press, touch and tilt.
     engine::ScriptedInputSource* script() { return script_; }
 
@@ -46,6 +48,8 @@ private:
     std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<engine::InputSystem> input_;
     engine::ScriptedInputSource* script_ = nullptr;
+    // Destroyed first: open requests are cancelled and the worker stops before anything else goes.
+    std::unique_ptr<engine::HttpClient> network_;
 };
 
 }  // namespace scene
