@@ -29,3 +29,7 @@ void TrafficLaneManagerRuntime::RemoveMonitoredTransform(const engine::Transform
             trafficMonitoredTransforms.erase(trafficMonitoredTransforms.begin() + static_cast<long>(i));
     }
 }
+
+void TrafficLaneManagerRuntime::ClearMonitoredTransforms() {
+    trafficMonitoredTransforms.clear();
+}

@@ -22,6 +22,8 @@ public:
     void AddMonitoredTransform(engine::Transform* addTransform);
     // Removes every occurrence.
     void RemoveMonitoredTransform(const engine::Transform* removeTransform);
+    // Forgets every monitored transform.
+    void ClearMonitoredTransforms();
 
 protected:
     void Awake() override;

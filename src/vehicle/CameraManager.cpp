@@ -22,6 +22,8 @@ void CameraManager::SetFollowTarget(engine::Transform* target) {
     ActiveFollowTarget = target;
 }
 
+void CameraManager::ResetUserManualCameraMovement() {}
+
 void CameraManager::SeamlessTeleport(engine::Vector3 /*movement*/) {}
 
 engine::Sequence CameraManager::ForceUpdateUI() {

@@ -24,6 +24,8 @@ public:
     void SetCameraAngle(int AngleID, bool IsUserSet);
     void NextCameraAngle();
     void SetFollowTarget(engine::Transform* target);
+    // Forgets the player's own orbit of the showroom view (garage, workshop and rider-select entries).
+    void ResetUserManualCameraMovement();
 
     // ---- world wrap and interface refresh
     void SeamlessTeleport(engine::Vector3 movement);
