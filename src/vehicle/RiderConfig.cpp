@@ -1,5 +1,8 @@
 #include "vehicle/RiderConfig.h"
 
+#include "core/GameManager.h"
+#include "vehicle/RiderPoser.h"
+
 namespace {
 
 constexpr std::string_view BoneNames[RiderConfig::BoneCount] = {
@@ -21,4 +24,9 @@ bool RiderConfig::FindBone(std::string_view name, Bone& which) {
         }
     }
     return false;
+}
+
+void RiderConfig::Awake() {
+    if (GameManager::Instance && GameManager::Instance->ActiveMapID == GameManager::GarageMapId)
+        RiderPoser::StandIdle(*this);
 }

@@ -44,4 +44,8 @@ public:
     static std::string_view BoneName(Bone which);
     // False for a name that is no bone.
     static bool FindBone(std::string_view name, Bone& which);
+
+protected:
+    // In the garage the rider stands by, in the "Idle_NoBike" pose.
+    void Awake() override;
 };

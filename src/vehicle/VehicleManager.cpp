@@ -28,6 +28,7 @@
 #include "vehicle/CameraManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/RiderConfig.h"
+#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleCatalogueReader.h"
 #include "world/CollectableManager.h"
 
@@ -394,6 +395,7 @@ void VehicleManager::BuildPlayableBike() {
         RiderModelFactory::Instantiate(riders[size_t(activeRiderId)], bike.riderSpawnTransform.get());
     rider.riderTransform->SetLocalPosition(engine::Vector3::zero);
     rider.riderTransform->SetLocalRotation(engine::Quaternion::identity);
+    RiderPoser::SitOn(rider, bike);
     activeBikeControl = bike.GenerateIngameVehicleComponents(rider);
     if (TrafficLaneManagerRuntime* traffic = TrafficLaneManagerRuntime::Instance) {
         traffic->ClearMonitoredTransforms();
@@ -913,7 +915,7 @@ void VehicleManager::FillCategoryItems(Category category) {
             if (previous) {
                 widget->SetAnchor(&previous->transform(), 1, 10, 0, 0, 1, 10 + width, 0, height);
             } else {
-                widget->SetAnchor(container, 0, 10, 0, 10, 0, 10 + width, 0, 10 + height);
+                widget->SetAnchor(container, 0, 10, 0, 2, 0, 10 + width, 0, 2 + height);
             }
             widget->ResetAndUpdateAnchors();
             previous = widget;

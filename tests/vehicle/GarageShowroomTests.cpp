@@ -15,6 +15,8 @@
 #include "render/XvfbDisplay.h"
 #include "scene/MainSceneFixture.h"
 #include "vehicle/BikeConfig.h"
+#include "vehicle/RiderConfig.h"
+#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleManager.h"
 
 namespace vehicle_test {
@@ -53,10 +55,13 @@ protected:
 
     // Looks at the bike on show from `yaw` degrees round it (0: from its right side).
     void LookAtBike(float yaw, float pitch = 10, float distance = 3.6f, float height = 0.6f) {
-        const engine::Transform& bike = *VehicleManager::Instance->activeBikeTransform;
-        const Vector3 centre = bike.position() + Vector3{0, height, 0};
+        LookAt(*VehicleManager::Instance->activeBikeTransform, yaw, pitch, distance, height);
+    }
+    // Looks at `model` from `yaw` degrees round it (0: from its right side), `height` above its origin.
+    void LookAt(const engine::Transform& model, float yaw, float pitch, float distance, float height) {
+        const Vector3 centre = model.position() + Vector3{0, height, 0};
         const engine::Quaternion around =
-            engine::Quaternion::Euler(pitch, bike.rotation().eulerAngles().y + yaw - 90, 0);
+            engine::Quaternion::Euler(pitch, model.rotation().eulerAngles().y + yaw - 90, 0);
         camera->transform().SetPosition(centre - around * Vector3::forward * distance);
         camera->transform().SetRotation(
             engine::Quaternion::LookRotation(centre - camera->transform().position()));
@@ -105,6 +110,7 @@ TEST_F(GarageShowroom, TheFirstBikeReadsAsItsPaintAndTheWorkshopRepaintsIt) {
     Shot("bike0-blue");
     EXPECT_GT(ShareOf(2), 0.1f) << "previewed blue paint";
     EXPECT_LT(ShareOf(0), 0.03f) << "no red left on the painted parts";
+    Shot("workshop-paint");
 }
 
 // Not a check: the views a person judges the models by, written only when shots are asked for.
@@ -118,7 +124,26 @@ TEST_F(GarageShowroom, LookBook) {
             LookAtBike(yaw, 10, 3.4f);
             Shot("bike" + std::to_string(bike) + "-" + std::to_string(int(yaw)));
         }
+        // As it is ridden: the first rider seated on it.
+        BikeConfig& config = *vehicles.activeBikeConfig;
+        RiderConfig& rider =
+            RiderModelFactory::Instantiate(vehicles.riders[0], config.riderSpawnTransform.get());
+        RiderPoser::SitOn(rider, config);
+        LookAtBike(0, 8, 3.8f, 0.8f);
+        Shot("ridden" + std::to_string(bike) + "-side");
+        LookAtBike(300, 12, 3.8f, 0.8f);
+        Shot("ridden" + std::to_string(bike) + "-front");
         vehicles.ChangeSelectedBike(1);
+        Frame();
+    }
+    GameManager::Instance->GoRiderSelect();
+    Frame();
+    for (size_t rider = 0; rider < vehicles.riders.size(); ++rider) {
+        for (const float yaw : {90.0f, 0.0f}) {
+            LookAt(*vehicles.activeRiderTransform, yaw, 8, 3.2f, 1.0f);
+            Shot("rider" + std::to_string(rider) + "-" + std::to_string(int(yaw)));
+        }
+        vehicles.ChangeSelectedRider(1);
         Frame();
     }
 }
