@@ -18,9 +18,9 @@
 #include "ui/IngameMessageManager.h"
 #include "ui/ScreenManager.h"
 #include "ui/SoundManager.h"
-#include "vehicle/MainCameraWaterDetectionHandler.h"
 #include "vehicle/VehicleData.h"
 #include "vehicle/VehicleManager.h"
+#include "vehicle/WaterDetectionHandler.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ void CameraManager::Awake() {
     cachedHeight = static_cast<float>(engine::Screen::height());
     if (!MainCamera) MainCamera = GetComponent<engine::Camera>();
     if (!MainCameraWaterDetectionHandler)
-        MainCameraWaterDetectionHandler = GetComponent< ::MainCameraWaterDetectionHandler>();
+        MainCameraWaterDetectionHandler = GetComponent<WaterDetectionHandler>();
     originalCameraPosition = transform().position();
     originalCameraRotation = transform().rotation();
     UpdateCameraCache();

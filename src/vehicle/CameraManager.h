@@ -24,7 +24,7 @@ class Panel;
 class WidgetRoot;
 }  // namespace engine
 
-class MainCameraWaterDetectionHandler;
+class WaterDetectionHandler;
 
 class CameraManager : public engine::Component {
 public:
@@ -50,7 +50,7 @@ public:
     engine::Handle<engine::Panel> uiRootPanel;
     engine::Handle<engine::Panel> ingameUIPanel;
     // The water detector on this object; found at creation when the scene has not wired it.
-    engine::Handle< ::MainCameraWaterDetectionHandler> MainCameraWaterDetectionHandler;
+    engine::Handle<WaterDetectionHandler> MainCameraWaterDetectionHandler;
     bool debugLogging = false;
 
     // ---- mode and angle
