@@ -124,6 +124,7 @@ void CameraManager::Awake() {
 }
 
 void CameraManager::Start() {
+    if (Instance != this) return;
     // The interface is built after the camera; its design size is read once it exists.
     if (mainUIRoot) {
         cachedUIRootWidth = static_cast<float>(mainUIRoot->manualWidth);
