@@ -1,11 +1,11 @@
 #include "core/SaveDataManager.h"
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "core/ManagerInstance.h"
 #include "platform/codec/Utf.h"
+#include "platform/codec/XorText.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
@@ -280,21 +280,7 @@ std::string SaveDataManager::GenerateRandomToken(int Length) {
 }
 
 std::string SaveDataManager::XORString(const std::string& Input, const std::string& Key) {
-    const std::u16string input = engine::Utf::Utf8ToUtf16(Input);
-    const std::u16string key = engine::Utf::Utf8ToUtf16(Key.empty() ? EncryptionKey : Key);
-    if (input.empty() || key.empty()) return Input;
-
-    const double length = static_cast<double>(input.size());
-    const size_t step = input.size() < 500 ? 1 : static_cast<size_t>(std::floor(length / 500.0));
-    const auto count = static_cast<size_t>(std::ceil(length / static_cast<double>(step)));
-    std::u16string output = input;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = i * step;
-        const auto a = static_cast<uint8_t>(Utf16ToUtf8(input[at])[0]);
-        const auto b = static_cast<uint8_t>(Utf16ToUtf8(key[at % key.size()])[0]);
-        output[at] = static_cast<char16_t>(std::to_string(a ^ b)[0]);
-    }
-    return engine::Utf::Utf16ToUtf8(output);
+    return engine::XorText::Mask(Input, Key.empty() ? EncryptionKey : Key);
 }
 
 std::string SaveDataManager::Utf16ToUtf8(char16_t character) {

@@ -168,7 +168,8 @@ private:
     bool FindOtherEdge(engine::Vector3 edge, engine::Vector3 normal, engine::Vector3& other,
                        const char* samplingFailure);
     void FleePathFailure(const std::string& message);
-    engine::GameObject* CreateEffect(const std::shared_ptr<const engine::Prefab>& effect, bool atParticlePose);
+    engine::GameObject* CreateEffect(const std::shared_ptr<const engine::Prefab>& effect,
+                                     bool atParticlePose);
     void ApplyFrictionStiffness(engine::WheelCollider& wheel) const;
     // Spins every visual wheel by the speed (mph) and blends the steered ones towards the angle.
     void AnimateWheels(float speedMph, float steerDegrees, float deltaTime);
@@ -177,5 +178,5 @@ private:
     engine::SequenceHandle fleeGeneration_;
     float lastTravel_[2] = {0, 0};
     std::vector<float> wheelSpin_, wheelYaw_;  // per visual wheel, degrees
-    bool brakeLightsOn_ = false;  // anti-roll: the suspension travel last computed for each side
+    bool brakeLightsOn_ = false;               // anti-roll: the suspension travel last computed for each side
 };

@@ -20,8 +20,8 @@
 #include "traffic/LaneBezierHandler.h"
 #include "traffic/VehicleRefData.h"
 
-using engine::Mathf::Clamp01;
 using engine::Vector3;
+using engine::Mathf::Clamp01;
 
 namespace {
 
@@ -234,13 +234,12 @@ bool TrafficLaneManagerRuntime::TrySpawnVehicle(int templateId, bool isPolice) {
     int roadId = -1, laneId = -1;
     float progress = 0;
     if (!FindSpawnPoint(true, roadId, laneId, progress)) return false;
-    TrafficLaneData& lane = activeMapTrafficData->roadData[static_cast<size_t>(roadId)]
-                                .lanes[static_cast<size_t>(laneId)];
+    TrafficLaneData& lane =
+        activeMapTrafficData->roadData[static_cast<size_t>(roadId)].lanes[static_cast<size_t>(laneId)];
     const Vector3 at = lane.bezier->GetPosition(progress, true);
-    engine::GameObject* object =
-        engine::Instantiate(*vehicleTemplates[static_cast<size_t>(templateId)], NearestImageOfPlayer(at),
-                            lane.bezier->GetDirection(progress),
-                            trafficContainer ? &trafficContainer->transform() : nullptr);
+    engine::GameObject* object = engine::Instantiate(
+        *vehicleTemplates[static_cast<size_t>(templateId)], NearestImageOfPlayer(at),
+        lane.bezier->GetDirection(progress), trafficContainer ? &trafficContainer->transform() : nullptr);
     const VehicleRefData* refs = object->GetComponent<VehicleRefData>();
     if (!refs || !refs->Rigidbody || !refs->CarHandlerScript) {
         engine::Log::Error("Traffic: vehicle template {} has no VehicleRefData with a body and a driver.",
@@ -249,7 +248,8 @@ bool TrafficLaneManagerRuntime::TrySpawnVehicle(int templateId, bool isPolice) {
         return false;
     }
     const int vehicleId = vehicleObjectsCount;
-    vehicleObjects.emplace_back(object, refs->Wheels, refs->HornAudio, refs->Rigidbody, refs->CarHandlerScript);
+    vehicleObjects.emplace_back(object, refs->Wheels, refs->HornAudio, refs->Rigidbody,
+                                refs->CarHandlerScript);
     ++vehicleObjectsCount;
     VehicleTrafficData& vehicle = vehicleObjects.back();
     vehicle.wantedPosition = at;
@@ -306,7 +306,8 @@ void TrafficLaneManagerRuntime::UpdateLaneVehicle(int vehicleId, float deltaTime
         vehicle.wantedRotation = lane.bezier->GetDirection(record->vehicleProgress);
         vehicle.wantedPosition = lane.bezier->GetPosition(record->vehicleProgress, true);
         if (alwaysRaycastYPosition)
-            vehicle.wantedPosition = GetRaycastedRoadPosition(vehicle.wantedPosition, record->calculationMode);
+            vehicle.wantedPosition =
+                GetRaycastedRoadPosition(vehicle.wantedPosition, record->calculationMode);
         engine::Transform& body = vehicle.vehicleObj->transform();
         Vector3 placed = NearestImageOfPlayer(vehicle.wantedPosition);
         if (vehicle.isChangingLane) placed += vehicle.laneChangePositionOffset;
@@ -334,7 +335,7 @@ void TrafficLaneManagerRuntime::UpdateLaneVehicle(int vehicleId, float deltaTime
         }
     }
     if (record && record->calculationMode == 0 && vehicle.carHandler) {
-        vehicle.carHandler->UpdateEngineAudio(Clamp01(laneSpeed / vehicleMaxSpeed));
+        vehicle.carHandler->UpdateEngineAudio(Clamp01(FractionOfMaxSpeed(laneSpeed)));
         vehicle.carHandler->TrafficAIUpdate();
     }
 }
@@ -365,20 +366,22 @@ void TrafficLaneManagerRuntime::UpdateLaneSpeed(VehicleTrafficData& vehicle, Tra
         }
     }
     if (vehicle.isChangingLane) {
-        vehicle.laneChangePositionOffset =
-            Vector3::Lerp(vehicle.laneChangeInitialPositionOffset, Vector3::zero, Clamp01(vehicle.laneChangeProgress));
+        vehicle.laneChangePositionOffset = Vector3::Lerp(vehicle.laneChangeInitialPositionOffset,
+                                                         Vector3::zero, Clamp01(vehicle.laneChangeProgress));
         if (vehicle.laneChangeProgress >= 1) {
             vehicle.isChangingLane = false;
         } else if (target > 0) {
-            vehicle.laneChangeProgress = engine::Mathf::Min(
-                1.0f, vehicle.laneChangeProgress + deltaTime * laneChangeSpeed * (laneData.vehicleSpeed / target));
+            vehicle.laneChangeProgress =
+                engine::Mathf::Min(1.0f, vehicle.laneChangeProgress +
+                                             deltaTime * laneChangeSpeed * (laneData.vehicleSpeed / target));
         }
     }
     if (target > 0 &&
         laneData.vehicleSpeed <= target * vehicle.overspeedMultiplier + engine::Random::Range(-2.0f, 2.0f)) {
         laneData.vehicleSpeed += vehicleAcceleration * deltaTime;
     } else {
-        laneData.vehicleSpeed = engine::Mathf::Max(0.0f, laneData.vehicleSpeed - vehicleDeceleration * deltaTime);
+        laneData.vehicleSpeed =
+            engine::Mathf::Max(0.0f, laneData.vehicleSpeed - vehicleDeceleration * deltaTime);
     }
 }
 
@@ -414,17 +417,22 @@ void TrafficLaneManagerRuntime::UpdateAICalculationMode(AIVehicleLaneData& laneD
     const float distanceSqr = NearestMonitoredSqrDistance(pos);
     int mode = 0;
     if (!vehicle.isFleeingFromPlayer) {
-        if (distanceSqr >= recycleDistanceSqr) mode = 4;
-        else if (distanceSqr >= calcMode2DistanceSqr) mode = 3;
-        else if (distanceSqr >= calcMode1DistanceSqr) mode = 2;
-        else if (distanceSqr >= calcMode0DistanceSqr) mode = 1;
+        if (distanceSqr >= recycleDistanceSqr)
+            mode = 4;
+        else if (distanceSqr >= calcMode2DistanceSqr)
+            mode = 3;
+        else if (distanceSqr >= calcMode1DistanceSqr)
+            mode = 2;
+        else if (distanceSqr >= calcMode0DistanceSqr)
+            mode = 1;
     }
     if (mode == laneData.calculationMode) {
         UpdateWantedVehicleAlignment(vehicle, curLane, laneData, pos, engine::Time::deltaTime(), false);
         vehicle.speedPercent = laneData.vehicleSpeed;
         return;
     }
-    if (laneData.calculationMode >= 0 && laneData.calculationMode <= 4) --ModeCounter(laneData.calculationMode);
+    if (laneData.calculationMode >= 0 && laneData.calculationMode <= 4)
+        --ModeCounter(laneData.calculationMode);
     ++ModeCounter(mode);
     laneData.calculationMode = mode;
     ApplyCalculationMode(vehicle, laneData, curLane, mode);
@@ -477,7 +485,8 @@ void TrafficLaneManagerRuntime::SetVehicleKinematic(VehicleTrafficData& vehicle,
     body.SetUseGravity(false);
     body.SetDetectCollisions(true);
     vehicle.carHandler->SetWheelCollidersActive(false);
-    UpdateWantedVehicleAlignment(vehicle, lane, laneData, vehicle.wantedPosition, engine::Time::deltaTime(), true);
+    UpdateWantedVehicleAlignment(vehicle, lane, laneData, vehicle.wantedPosition, engine::Time::deltaTime(),
+                                 true);
     vehicle.carHandler->SetEngineAudioState(true);
 }
 
@@ -510,7 +519,8 @@ void TrafficLaneManagerRuntime::UpdateWantedVehicleAlignment(VehicleTrafficData&
                                                              Vector3 wantedVehiclePos, float /*deltaTime*/,
                                                              bool forceRaycast) {
     const bool followsLane = curVehicleData.isOnRoad && !curVehicleData.isFleeingFromPlayer;
-    if (followsLane) curVehicleData.wantedRotation = curLane.bezier->GetDirection(curVehicleLaneData.vehicleProgress);
+    if (followsLane)
+        curVehicleData.wantedRotation = curLane.bezier->GetDirection(curVehicleLaneData.vehicleProgress);
     if (curVehicleLaneData.calculationMode >= 3 || neverRaycast) return;
     if (!forceRaycast) {
         if (onlyRaycastWhenActivated) return;
@@ -518,7 +528,8 @@ void TrafficLaneManagerRuntime::UpdateWantedVehicleAlignment(VehicleTrafficData&
     }
     ++raycastsThisFrame;
     curVehicleData.timeSinceLastValidRaycast = 0;
-    if (!engine::Physics::Raycast(wantedVehiclePos + Vector3::up * 10, Vector3::down, groundHit, 30, roadLayer))
+    if (!engine::Physics::Raycast(wantedVehiclePos + Vector3::up * 10, Vector3::down, groundHit, 30,
+                                  roadLayer))
         return;
     if (followsLane)
         curVehicleData.wantedRotation =
@@ -540,7 +551,8 @@ float TrafficLaneManagerRuntime::LaneLength(const TrafficLaneData& lane) {
     return engine::Mathf::Max(ShortestLane, bezier->GetLength(LaneLengthAccuracy, false));
 }
 
-TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::GetLane(const JointLaneData& laneData) {
+TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::GetLane(
+    const JointLaneData& laneData) {
     if (!activeMapTrafficData || laneData.roadId < 0 ||
         laneData.roadId >= static_cast<int>(activeMapTrafficData->roadData.size()))
         return nullptr;
@@ -561,7 +573,8 @@ BlockageType TrafficLaneManagerRuntime::CheckBlockage(const TrafficLaneData& lan
             for (const JointLaneData& joint : lane.jointLanes) {
                 const TrafficLaneData* next = GetLane(joint);
                 if (!next) continue;
-                const BlockageType ahead = GetBlockageState(*next, -1, distanceBetweenVehicles / LaneLength(*next));
+                const BlockageType ahead =
+                    GetBlockageState(*next, -1, distanceBetweenVehicles / LaneLength(*next));
                 if (ahead != BlockageType::None) return ahead;
             }
         }
@@ -577,7 +590,8 @@ BlockageType TrafficLaneManagerRuntime::CheckBlockage(const TrafficLaneData& lan
         const float alongB = Vector3::Dot(player - b, forwardB);
         const float acrossA = engine::Mathf::Abs(Vector3::Dot(player - a, rightA));
         const float acrossB = engine::Mathf::Abs(Vector3::Dot(player - b, rightB));
-        if (alongA > 0 && alongB <= 0 && (acrossA <= laneWidth || acrossB <= laneWidth)) return BlockageType::Player;
+        if (alongA > 0 && alongB <= 0 && (acrossA <= laneWidth || acrossB <= laneWidth))
+            return BlockageType::Player;
         if (alongA < 0 && (acrossA <= 2 * laneWidth || acrossB <= 2 * laneWidth)) playerBehind = true;
     }
     return playerBehind ? BlockageType::PlayerBehind : BlockageType::None;
@@ -594,8 +608,9 @@ BlockageType TrafficLaneManagerRuntime::GetBlockageState(const TrafficLaneData& 
     return BlockageType::None;
 }
 
-bool TrafficLaneManagerRuntime::CanJoinLane(const TrafficLaneData& lane, const AIVehicleLaneData& vehicleLaneData,
-                                            float dist, bool isRoadChange) {
+bool TrafficLaneManagerRuntime::CanJoinLane(const TrafficLaneData& lane,
+                                            const AIVehicleLaneData& vehicleLaneData, float dist,
+                                            bool isRoadChange) {
     const auto& road = activeMapTrafficData->roadData[static_cast<size_t>(lane.roadId)];
     if (isRoadChange) {
         if (road.roadClosed) return false;
@@ -610,8 +625,8 @@ bool TrafficLaneManagerRuntime::CanJoinLane(const TrafficLaneData& lane, const A
                 return false;
         }
     }
-    return CheckBlockage(lane, vehicleLaneData.vehicleProgress - 2 * dist, vehicleLaneData.calculationMode, 1) >=
-           BlockageType::PlayerBehind;
+    return CheckBlockage(lane, vehicleLaneData.vehicleProgress - 2 * dist, vehicleLaneData.calculationMode,
+                         1) >= BlockageType::PlayerBehind;
 }
 
 bool TrafficLaneManagerRuntime::RoadHoldsVehicles(const TrafficLaneManagerData::TrafficRoadData& road,
@@ -678,8 +693,8 @@ void TrafficLaneManagerRuntime::RecycleTrafficVehicles() {
         int roadId = -1, laneId = -1;
         float progress = 0;
         if (!FindSpawnPoint(false, roadId, laneId, progress)) continue;
-        TrafficLaneData& lane = activeMapTrafficData->roadData[static_cast<size_t>(roadId)]
-                                    .lanes[static_cast<size_t>(laneId)];
+        TrafficLaneData& lane =
+            activeMapTrafficData->roadData[static_cast<size_t>(roadId)].lanes[static_cast<size_t>(laneId)];
         // The band it was counted in: an unplaced vehicle counts as far.
         int countedMode = 4;
         if (const AIVehicleLaneData* old = FindLaneRecord(vehicle)) countedMode = old->calculationMode;
@@ -718,7 +733,8 @@ void TrafficLaneManagerRuntime::RemoveFromLane(VehicleTrafficData& vehicle) {
               .activeIdInLane;
 }
 
-TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::LaneOf(const VehicleTrafficData& vehicle) {
+TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::LaneOf(
+    const VehicleTrafficData& vehicle) {
     if (vehicle.activeRoadId < 0 || vehicle.activeLaneId < 0) return nullptr;
     return GetLane({vehicle.activeRoadId, vehicle.activeLaneId});
 }
@@ -733,11 +749,16 @@ TrafficLaneManagerRuntime::AIVehicleLaneData* TrafficLaneManagerRuntime::FindLan
 
 int& TrafficLaneManagerRuntime::ModeCounter(int mode) {
     switch (mode) {
-        case 0: return calcMode0Count;
-        case 1: return calcMode1Count;
-        case 2: return calcMode2Count;
-        case 3: return calcMode3Count;
-        default: return calcMode4Count;
+        case 0:
+            return calcMode0Count;
+        case 1:
+            return calcMode1Count;
+        case 2:
+            return calcMode2Count;
+        case 3:
+            return calcMode3Count;
+        default:
+            return calcMode4Count;
     }
 }
 
@@ -766,7 +787,8 @@ std::string TrafficLaneManagerRuntime::GetRandomDriverName(bool& isMaleForename)
                      driverIsMaleForename[static_cast<size_t>(forename)];
     std::string name = driverForenames[static_cast<size_t>(forename)];
     if (!driverSurnames.empty())
-        name += " " + driverSurnames[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(driverSurnames.size())))];
+        name += " " + driverSurnames[static_cast<size_t>(
+                          engine::Random::Range(0, static_cast<int>(driverSurnames.size())))];
     return name;
 }
 
@@ -787,7 +809,8 @@ void TrafficLaneManagerRuntime::CloseRoad(int /*roadId*/) {
 
 Vector3 TrafficLaneManagerRuntime::WrapOffset(Vector3 pos, Vector3 to) const {
     if (mapSize <= 0) return Vector3::zero;
-    return {std::round((to.x - pos.x) / mapSize) * mapSize, 0, std::round((to.z - pos.z) / mapSize) * mapSize};
+    return {std::round((to.x - pos.x) / mapSize) * mapSize, 0,
+            std::round((to.z - pos.z) / mapSize) * mapSize};
 }
 
 float TrafficLaneManagerRuntime::WrappedSqrDistance(Vector3 pos, Vector3 to) const {

@@ -54,7 +54,8 @@ public:
     float calcMode1Distance = 100;
     float calcMode2Distance = 200;
     float recycleDistance = 500;
-    float calcMode0DistanceSqr = 0, calcMode1DistanceSqr = 0, calcMode2DistanceSqr = 0, recycleDistanceSqr = 0;
+    float calcMode0DistanceSqr = 0, calcMode1DistanceSqr = 0, calcMode2DistanceSqr = 0,
+          recycleDistanceSqr = 0;
 
     // ---- lane speeds, units per second
     float vehicleMaxSpeed = 20;
@@ -187,6 +188,11 @@ public:
     engine::Vector3 NearestImageOfPlayer(engine::Vector3 pos) const;
     // The player was moved by `movement`: loose vehicles near the player follow it, with their paths.
     void SeamlessTeleport(engine::Vector3 movement);
+
+    // A lane speed as a fraction of vehicleMaxSpeed (0 when the limit is 0).
+    float FractionOfMaxSpeed(float laneSpeed) const {
+        return vehicleMaxSpeed > 0 ? laneSpeed / vehicleMaxSpeed : 0;
+    }
 
     // Lane length as the runtime measures it (accuracy 10); never below a small positive value.
     static float LaneLength(const TrafficLaneData& lane);

@@ -9,12 +9,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/InputButtonMapFile.h"
 #include "core/InputManager.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Prefab.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputAxes.h"
@@ -23,9 +28,12 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeConfig.h"
 #include "vehicle/BikeControl.h"
+#include "vehicle/BikeSoundsHandler.h"
+#include "vehicle/CameraManager.h"
 #include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleManager.h"
 #include "world/WorldLayers.h"
@@ -56,6 +64,15 @@ protected:
         game->SetEnabled(false);
         game->mapSize = 0;
         game->TimeSinceLevelEnter = 100;
+        camera = managers->AddComponent<CameraManager>();
+        vehicles->vehicleSoundsTemplate = &sounds_;
+        vehicles->brakeParticleTemplate = &wheelParticle_;
+        BikeControl::HitGround street;
+        street.Tag = "street";
+        BikeControl::HitGround sand;
+        sand.Tag = "Sand";
+        sand.Grounded = true;
+        vehicles->hitGroundData = {street, sand};
     }
 
     ~BikeRig() override { engine::Time::SetTimeScale(1); }
@@ -133,8 +150,10 @@ protected:
     engine::Runtime runtime;
     engine::PhysicsWorld physics;
     engine::AnimationSystem animation;
+    engine::AudioSystem audio{std::make_unique<engine::NullAudioDevice>()};
     engine::ScriptedInputSource* keys = nullptr;
     InputManager* inputManager = nullptr;
+    CameraManager* camera = nullptr;
     VehicleManager* vehicles = nullptr;
     GameManager* game = nullptr;
     BikeConfig config;
@@ -177,6 +196,32 @@ private:
         return config;
     }
 
+    // The shared sounds: one source per slot, silent (no clips) but with volumes and pitch to read.
+    static void BuildSounds(engine::GameObject& root, const int&) {
+        auto* handler = root.AddComponent<BikeSoundsHandler>();
+        handler->selfTransform = &root.transform();
+        for (auto* slot : {&handler->nitro, &handler->switchGear, &handler->lowCrash, &handler->crash,
+                           &handler->idle, &handler->low, &handler->high, &handler->waterSplash}) {
+            auto* source =
+                engine::GameObject::Create("Sound", &root.transform())->AddComponent<engine::AudioSource>();
+            source->playOnAwake = false;
+            source->volume = 0;
+            source->SetClip(Tone());
+            *slot = source;
+        }
+    }
+    // A second of silence: enough for sources to report that they play.
+    static std::shared_ptr<const engine::AudioClip> Tone() {
+        static const auto clip = engine::AudioClip::Create("tone", 1, 8000, std::vector<float>(8000, 0.0f));
+        return clip;
+    }
+    static void BuildWheelParticle(engine::GameObject& root, const int&) {
+        root.AddComponent<engine::ParticleSystem>()->emission.enabled = false;
+        root.AddComponent<engine::AudioSource>()->playOnAwake = false;
+    }
+
+    engine::Template<int> sounds_{"BikeSounds", 0, &BikeRig::BuildSounds};
+    engine::Template<int> wheelParticle_{"WheelParticle", 0, &BikeRig::BuildWheelParticle};
     WorldLayers layers_ = WorldLayers::Defaults();
     std::unique_ptr<engine::InputSystem> input_;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
@@ -87,7 +88,10 @@ void RenderSystem::Render() {
     CullAndBuild();
     const double cpuSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    DrawInterface();
+    {
+        FrameProfile::Scope ui(FramePhase::Ui);
+        DrawInterface();
+    }
     backend_->Draw(frame_, ui_);
     CountStats();
     stats_.cpuSeconds = cpuSeconds;
