@@ -1,8 +1,10 @@
 #include "vehicle/CameraManager.h"
 
+#include <array>
 #include <string>
 
 #include "ads/AdMob_Manager.h"
+#include "app/TraceOrder.h"
 #include "core/GameManager.h"
 #include "core/ManagerInstance.h"
 #include "core/SaveDataManager.h"
@@ -121,6 +123,13 @@ void CameraManager::Awake() {
     originalCameraRotation = transform().rotation();
     UpdateCameraCache();
     SetCameraMode(CameraMode::Menu, false);
+    traceKey_ = engine::TraceKeys::Add("camera", app::TraceOrder::Camera, [this](engine::TraceLine& line) {
+        const Vector3 position = transform().position();
+        line.BeginObject();
+        line.Key("angle").Int(CameraAngle);
+        line.Key("pos").Numbers(std::array{position.x, position.y, position.z});
+        line.EndObject();
+    });
 }
 
 void CameraManager::Start() {
@@ -140,6 +149,7 @@ void CameraManager::Start() {
 }
 
 void CameraManager::OnDestroy() {
+    traceKey_.Reset();
     core::ReleaseInstance(Instance, this);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TraceKeys.h"
 #include "platform/engine/Vector.h"
 
 namespace engine {
@@ -159,4 +160,7 @@ private:
     void RestartAutoControlWait() { remainingWaitTimeForAutoControl = waitTimeForAutoControl; }
     void SetNearClip(float distance);
     bool IsFirstPerson() const { return CameraAngle == FirstPersonAngle; }
+
+    // The state trace's "camera": {"angle": the in-game angle, "pos": [x, y, z] of the camera}.
+    engine::TraceKeys::Registration traceKey_;
 };

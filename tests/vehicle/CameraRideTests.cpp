@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "BikeRig.h"
-#include "platform/render/Camera.h"
 #include "platform/storage/PreferenceStore.h"
 #include "vehicle/CameraManager.h"
 
@@ -32,10 +31,8 @@ protected:
         std::filesystem::remove(storePath_, ignored);
     }
 
+    // The rig's camera, following the bike as the level enter sets it up.
     CameraManager& FollowCamera(const BikeControl& bike) {
-        engine::GameObject* object = engine::GameObject::Create("Main Camera");
-        object->AddComponent<engine::Camera>();
-        auto* camera = object->AddComponent<CameraManager>();
         camera->SetFollowTarget(bike.bikeData.Camera3rdPersonTransform.get());
         camera->SetCameraMode(CameraManager::CameraMode::Ingame, false);
         camera->SetCameraAngle(CameraManager::ThirdPersonAngle, false);
