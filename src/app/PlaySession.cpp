@@ -248,6 +248,7 @@ int PlaySession::Run() {
     if (recorder) loop.AddObserver(*recorder);
     if (route) loop.AddObserver(*route);
     if (stateTrace) loop.AddObserver(*stateTrace);
+    for (engine::FrameLoop::Observer* observer : extraObservers_) loop.AddObserver(*observer);
 
     // Headless, a script or a route without --seconds ends the run when it is done (a script with
     // frames lines when they are); a window stays until the player closes it.
