@@ -231,7 +231,10 @@ int PlaySession::Run() {
     scene::GameServices services = window ? scene::GameServices::ForWindow(*window, recordInput)
                                           : scene::GameServices::Headless(recordInput);
     scene::RegisterMainScene();
-    scene::LoadMainScene();
+    if (!scene::LoadMainScene()) {
+        std::fputs("drivora: the game cannot start: its scene cannot be built (see the log)\n", stderr);
+        return 1;
+    }
     const GameTraceKeys traceKeys;
     if (recorder) WriteStartingState(*recorder, *seed, *clockStart, storedAtStart);
 

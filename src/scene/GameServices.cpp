@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "platform/anim/AnimationSystem.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/NullAudioDevice.h"
 #include "platform/audio/SdlAudioDevice.h"
@@ -14,11 +15,10 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/WindowHost.h"
 #include "platform/widgets/TextEntryKeyboard.h"
+#include "scene/SceneContent.h"
 
 namespace scene {
 namespace {
-
-const std::string contentDir = DRIVORA_CONTENT_DIR;
 
 // Typing goes to the text-entry keyboard while one is open, the way a phone's keyboard takes it.
 void ForwardTyping(std::string_view text) {
@@ -49,6 +49,7 @@ void ForwardTyping(std::string_view text) {
 
 GameServices::GameServices()
     : physics_(std::make_unique<engine::PhysicsWorld>()),
+      animation_(std::make_unique<engine::AnimationSystem>()),
       navigation_(std::make_unique<engine::NavigationWorld>()) {}
 
 GameServices::GameServices(GameServices&&) noexcept = default;
@@ -82,12 +83,12 @@ GameServices GameServices::Headless(const InputWrapper& wrap) {
 void GameServices::CreateInput(std::unique_ptr<engine::InputSource> source, const InputWrapper& wrap) {
     if (wrap) source = wrap(std::move(source));
     input_ = std::make_unique<engine::InputSystem>(std::move(source),
-                                                   engine::InputAxes::LoadFile(contentDir + "/axes.json"));
+                                                   engine::InputAxes::LoadFile(SceneContent::Directory() + "/axes.json"));
     input_->SetTypingListener(ForwardTyping);
 }
 
 void GameServices::LoadContent() {
-    audio_->sounds().LoadCatalogue(contentDir + "/sounds.json");
+    audio_->sounds().LoadCatalogue(SceneContent::Directory() + "/sounds.json");
 }
 
 }  // namespace scene

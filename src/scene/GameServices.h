@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace engine {
+class AnimationSystem;
 class AudioSystem;
 class InputSource;
 class InputSystem;
@@ -48,6 +49,8 @@ private:
     void LoadContent();
 
     std::unique_ptr<engine::PhysicsWorld> physics_;
+    // After physics: animators and their IK read this frame's interpolated poses.
+    std::unique_ptr<engine::AnimationSystem> animation_;
     std::unique_ptr<engine::NavigationWorld> navigation_;
     std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<engine::InputSystem> input_;

@@ -5,6 +5,23 @@
 
 #include <string>
 
+#include "platform/engine/GameObject.h"
+#include "vehicle/BikeAnimation.h"
+
+namespace engine {
+class ParticleSystem;
+}
+class BikeControl;
+struct RiderConfig;
+
+// What the rider component takes from the bike.
+struct BikeAnimationSettings {
+    bool IKActive = true;
+    float restTime = 3;  // seconds the rider lies before the respawn
+    BikeAnimation::IKPointsClass IKPoints;
+    engine::Handle<engine::Transform> eventPoint;
+};
+
 struct BikeConfig {
     int bikeId = 0;  // equals the bike's index in VehicleManager::bikes
     std::string bikeName;
@@ -13,4 +30,24 @@ struct BikeConfig {
     float bikeAcceleration = 0;
     float bikeHandling = 0;
     float bikeStrength = 0;
+
+    // ---- the built bike model's physics facts and transforms
+    float mass = 2500;
+    float wheelRadius = 0.35f;
+    float wheelMass = 1000;
+    float wheelDistance = 0.2f;
+    float maxSteerAngle = 30;
+    engine::Handle<engine::GameObject> bikeContainer;  // receives the rigid body
+    engine::Handle<engine::Transform> mainBodyTransform, steerTransform;
+    engine::Handle<engine::Transform> frontWheelSpawnTransform, rearWheelSpawnTransform;
+    engine::Handle<engine::Transform> wheelAxleFront, wheelAxleBack;
+    engine::Handle<engine::ParticleSystem> nitroParticleL, nitroParticleR;
+    engine::Handle<engine::Transform> camera3rdPersonTransform, camera1stPersonTransform;
+    engine::Handle<engine::Transform> riderSpawnTransform;
+    BikeAnimationSettings bikeAnimationSettings;
+
+    // Builds the playable bike on the model (rigid body, controller, sounds, tuning, the vehicle
+    // record, crash and water handlers) and the rider component on the rider model, which must already
+    // sit under riderSpawnTransform. Answers the new controller (null without a container).
+    BikeControl* GenerateIngameVehicleComponents(RiderConfig& riderConfig);
 };

@@ -4,7 +4,15 @@
 
 #include <string>
 
+#include "platform/engine/GameObject.h"
+
 struct RiderConfig {
+    int riderId = 0;
     std::string riderName;
     float riderPrice = 0;  // credits
+
+    // ---- the built rider model
+    engine::Handle<engine::GameObject> riderObj;
+    engine::Handle<engine::Transform> riderTransform;  // carries the animator
+    engine::Handle<engine::Transform> riderPelvisTransform;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/engine/Component.h"
 #include "vehicle/BikeConfig.h"
+#include "vehicle/BikeControl.h"
 #include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleData.h"
 
@@ -17,7 +18,9 @@ class Label;
 class Widget;
 }  // namespace engine
 
-class BikeControl;
+namespace engine {
+class Prefab;
+}
 
 class VehicleManager : public engine::Component {
 public:
@@ -74,7 +77,26 @@ public:
             strengthBarWidget;
     };
 
+    // The ranges that turn a bike's 0..1 stats into its tuning values.
+    struct MinMaxBikeSettings {
+        float minBikePower = 250, maxBikePower = 400;
+        float minShiftPower = 220, maxShiftPower = 350;
+        float minBrakePower = 12000, maxBrakePower = 20000;
+        float minTurn = 2, maxTurn = 4;
+        float minStiffness = 1.2f, maxStiffness = 1.5f;
+        float minBackwardSpeed = 10, maxBackwardSpeed = 30;
+        float minForwardSpeed = 150, maxForwardSpeed = 200;
+    };
+
     // ---- scene data
+    MinMaxBikeSettings bikeSettingLimits;
+    // Surface effects handed to the bike.
+    std::vector<BikeControl::HitGround> hitGroundData;
+    // Templates used when the playable bike is built: the shared sounds and the wheel particles.
+    const engine::Prefab* vehicleSoundsTemplate = nullptr;
+    const engine::Prefab* brakeParticleTemplate = nullptr;
+    // While a stunt jump is being validated, contacts do not crash the rider.
+    bool isJumpValidationActive = false;
     RiderSelectUI riderSelectUI;
     BikeSelectUI bikeSelectUI;
     engine::Handle<engine::Label> IngameSpeedometerLabel;

@@ -25,7 +25,9 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) : device_(std::mov
     current_ = this;
     if (!device_) device_ = std::make_unique<NullAudioDevice>();
     if (!device_->Open(voices_)) {
-        Log::Warning("Audio: the {} device could not be opened; sound is muted.", device_->name());
+        const std::string_view reason = device_->failureReason();
+        Log::Warning("Audio: no sound device could be opened{}{}{}; the game runs muted.",
+                     reason.empty() ? "" : " (", reason, reason.empty() ? "" : ")");
         device_ = std::make_unique<NullAudioDevice>();
         device_->Open(voices_);
     }
