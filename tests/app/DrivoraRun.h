@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +17,13 @@ namespace testing_support {
 
 class DrivoraRun {
 public:
-    // A directory for this test's files, emptied first.
+    // A directory for this test's files, emptied first; of this process alone, since several
+    // checkouts may run their suites on one machine at once.
     static std::filesystem::path TestDirectory() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto directory = std::filesystem::path(::testing::TempDir()) / "drivora-runs" /
-                         (std::string(test->test_suite_name()) + "." + test->name());
+        auto directory =
+            std::filesystem::path(::testing::TempDir()) / "drivora-runs" /
+            (std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
         return directory;
