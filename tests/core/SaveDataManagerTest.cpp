@@ -201,7 +201,14 @@ TEST_F(SaveDataTest, AValueThatIsNotTextTakesTheDecodeFailurePath) {
         engine::PreferenceStore::Install(nullptr);
         // The raw row, whatever its type, went to the spare key before the record was written.
         EXPECT_EQ(save_test::RawRow(storePath_, "SavedData_Analytics.unreadable"), row);
+        // The same raw row found again is not copied again.
+        sqlite3* again = nullptr;
+        ASSERT_EQ(sqlite3_open(storePath_.c_str(), &again), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(again, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(again);
         OpenStore();
+        Start().SaveSingle(Types::SavedData_Analytics);
+        EXPECT_FALSE(store().HasKey("SavedData_Analytics.unreadable-2"));
     }
 }
 
