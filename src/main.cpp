@@ -9,8 +9,10 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
 #include "platform/engine/Time.h"
 #include "platform/render/OffscreenHost.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/WindowHost.h"
 #include "scene/GameServices.h"
 #include "scene/MainScene.h"
@@ -112,6 +114,13 @@ int main(int argc, char** argv) {
     // The host comes first: the scene reads the screen's size as it is built.
     const std::unique_ptr<engine::RenderHost> host = MakeHost(runtime, *options);
     auto* window = dynamic_cast<engine::WindowHost*>(host.get());
+    // Runs with fixed frame times (headless, --dt) keep one render quality, so replays stay identical.
+    engine::RenderQuality::Choose(
+        engine::Settings::GetString("render.quality", "auto"),
+        engine::RenderQuality::IsSoftwareRenderer(host->renderer().backend().description()),
+        !window || options->frameTime > 0);
+    engine::Log::Info("Render quality: {}{}.", engine::RenderQuality::Name(engine::RenderQuality::level()),
+                      engine::RenderQuality::adaptive() ? " (automatic)" : "");
     if (window) engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
     scene::GameServices services =
         window ? scene::GameServices::ForWindow(*window) : scene::GameServices::Headless();

@@ -8,6 +8,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/FramePacer.h"
 #include "platform/engine/Log.h"
+#include "platform/render/RenderQuality.h"
 
 namespace engine {
 
@@ -39,6 +40,7 @@ void RenderHost::Run(const RunOptions& options) {
             pacer.FrameStarted(at);
             delta = at - previous;
             previous = at;
+            RenderQuality::ReportFrameTime(static_cast<float>(delta));
         }
         runtime_.Frame(static_cast<float>(delta));
         elapsed += delta;
