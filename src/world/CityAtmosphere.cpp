@@ -17,7 +17,7 @@ namespace {
 
 constexpr Color kSunColor{1.0f, 0.95f, 0.86f, 1};
 constexpr float kSunIntensity = 1.1f;
-constexpr float kSunPitch = 40, kSunYaw = 35;  // degrees: how high, and from where
+constexpr float kSunPitch = 52, kSunYaw = 35;  // degrees: how high, and from where
 constexpr Color kSkyTop{0.24f, 0.45f, 0.80f, 1};
 constexpr Color kHorizon{0.72f, 0.80f, 0.89f, 1};
 constexpr Color kAmbientSky{0.44f, 0.50f, 0.60f, 1};
