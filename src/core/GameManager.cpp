@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Tween.h"
 #include "platform/widgets/WidgetRoot.h"
@@ -226,6 +227,10 @@ void GameManager::SetMap(int MapID) {
     }
     if (VehicleData* vehicle = VehicleManager::Instance->GetActiveVehicle()) {
         const engine::Transform& spawn = *SpawnPositions[MapID];
+        if (engine::Rigidbody* body = vehicle->SelfRigidbody.get()) {
+            body->MovePosition(spawn.position());
+            body->MoveRotation(spawn.rotation());
+        }
         if (vehicle->Container)
             vehicle->Container->transform().SetPositionAndRotation(spawn.position(), spawn.rotation());
     }
@@ -501,9 +506,14 @@ void GameManager::SeamlessTeleport(engine::Vector3 MovementAmount) {
         if (BikeControl* bike = vehicle->BikeControl.get()) {
             engine::Transform& transform = bike->transform();
             transform.SetPosition(transform.position() + MovementAmount);
+            // A thrown rider travels with the bike, and skid marks do not stretch across the map.
+            bike->OnSeamlessTeleport(MovementAmount);
         }
     }
     if (CameraManager::Instance) CameraManager::Instance->SeamlessTeleport(MovementAmount);
+    // Loose traffic cars near the player come along (lane cars follow the player's copy by themselves).
+    if (TrafficLaneManagerRuntime::Instance)
+        TrafficLaneManagerRuntime::Instance->SeamlessTeleport(MovementAmount);
 }
 
 void GameManager::PurchaseMap2() {

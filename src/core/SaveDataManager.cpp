@@ -1,15 +1,14 @@
 #include "core/SaveDataManager.h"
 
 #include <array>
-#include <cmath>
+#include <random>
 #include <vector>
 
 #include "core/ManagerInstance.h"
 #include "platform/codec/Utf.h"
-#include "platform/engine/Clock.h"
+#include "platform/codec/XorText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
-#include "platform/engine/Random.h"
 #include "platform/storage/PreferenceStore.h"
 #include "vehicle/VehicleManager.h"
 #include "world/CollectableManager.h"
@@ -269,32 +268,18 @@ AnalyticsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
 
 // ---- text utilities -------------------------------------------------------------------------
 
+// Tokens come from the system's cryptographic source. Reseeding the game's shared random source from
+// the clock (and drawing from it) would make tokens guessable from the time and break every replay.
 std::string SaveDataManager::GenerateRandomToken(int Length) {
-    engine::Random::InitState(static_cast<uint64_t>(engine::Clock::Get().LocalTicks()));
+    std::random_device secure;
+    std::uniform_int_distribution<size_t> pick(0, kTokenCharacters.size() - 1);
     std::string token;
-    for (int i = 0; i < Length; ++i) {
-        token.push_back(
-            kTokenCharacters[engine::Random::Range(0, static_cast<int>(kTokenCharacters.size()))]);
-    }
+    for (int i = 0; i < Length; ++i) token.push_back(kTokenCharacters[pick(secure)]);
     return token;
 }
 
 std::string SaveDataManager::XORString(const std::string& Input, const std::string& Key) {
-    const std::u16string input = engine::Utf::Utf8ToUtf16(Input);
-    const std::u16string key = engine::Utf::Utf8ToUtf16(Key.empty() ? EncryptionKey : Key);
-    if (input.empty() || key.empty()) return Input;
-
-    const double length = static_cast<double>(input.size());
-    const size_t step = input.size() < 500 ? 1 : static_cast<size_t>(std::floor(length / 500.0));
-    const auto count = static_cast<size_t>(std::ceil(length / static_cast<double>(step)));
-    std::u16string output = input;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = i * step;
-        const auto a = static_cast<uint8_t>(Utf16ToUtf8(input[at])[0]);
-        const auto b = static_cast<uint8_t>(Utf16ToUtf8(key[at % key.size()])[0]);
-        output[at] = static_cast<char16_t>(std::to_string(a ^ b)[0]);
-    }
-    return engine::Utf::Utf16ToUtf8(output);
+    return engine::XorText::Mask(Input, Key.empty() ? EncryptionKey : Key);
 }
 
 std::string SaveDataManager::Utf16ToUtf8(char16_t character) {

@@ -3,6 +3,7 @@
 
 #include "core/SaveDataFixture.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/Random.h"
 
 namespace {
 
@@ -73,6 +74,50 @@ TEST(StoredText, RoundTripsAndIgnoresTrailingZeroBytes) {
     EXPECT_EQ(*fromPadded, progress);
 }
 
+TEST(StoredText, TheWriterRefusesWhatTheReaderWouldRefuse) {
+    auto codec = StoredRecordCodec::Create(save_test::kKey);
+    ASSERT_TRUE(codec);
+    // Five million collected flags: more list entries than the reader takes.
+    AnalyticsStore tooMany;
+    tooMany.collectables.assign(5'000'000, true);
+    const auto refused = codec->EncodeText(tooMany);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("the game reads at most 4194304"), std::string::npos) << refused.error();
+    EXPECT_FALSE(codec->EncodeGraph(tooMany));
+
+    // Just within every limit, the text is written and reads back.
+    AnalyticsStore largest;
+    largest.collectables.assign(engine::nrbf::kMaxRecordListEntries - 20, true);
+    const auto text = codec->EncodeText(largest);
+    ASSERT_TRUE(text) << text.error();
+    const auto back = codec->DecodeText<AnalyticsStore>(*text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ((*back)->collectables.size(), largest.collectables.size());
+
+    // Many small lists: within the entry count, beyond the reader's objects.
+    AnalyticsStore manyLists;
+    manyLists.ownedStatUpgradeTier.assign(40'000, std::vector<int32_t>{1});
+    const auto lists = codec->EncodeText(manyLists);
+    ASSERT_FALSE(lists);
+    EXPECT_NE(lists.error().find("objects; at most"), std::string::npos) << lists.error();
+
+    // A text longer than the reader's cap is refused before it is unescaped.
+    const auto tooLong =
+        codec->DecodeText<AnalyticsStore>(std::string(StoredRecordCodec::MaxTextBytes + 1, '%'));
+    ASSERT_FALSE(tooLong);
+    EXPECT_NE(tooLong.error().find("at most"), std::string::npos);
+}
+
+TEST_F(SaveDataTest, TheGamesOwnSaveOfATooLargeRecordFailsWithTheWritersMessage) {
+    SaveDataManager& save = Start();
+    save.SaveSingle(SaveDataManager::SaveDataTypes::SavedData_Analytics);
+    const std::string before = store().GetString("SavedData_Analytics");
+    save.PlayerAnalytics.collectables.assign(5'000'000, false);
+    save.SaveSingle(SaveDataManager::SaveDataTypes::SavedData_Analytics);
+    EXPECT_TRUE(Logged("Save data serialization failed! Reason: the record's lists hold"));
+    EXPECT_EQ(store().GetString("SavedData_Analytics"), before);
+}
+
 TEST(StoredText, EmptyTextMeansNothingStored) {
     auto codec = StoredRecordCodec::Create(save_test::kKey);
     const auto nothing = codec->DecodeText<SettingsStore>("");
@@ -107,20 +152,21 @@ TEST_F(SaveDataTest, Utf16ToUtf8GivesTheBytes) {
               "1");
 }
 
-TEST_F(SaveDataTest, RandomTokensUseTheAlphabetAndTheClock) {
+TEST_F(SaveDataTest, RandomTokensUseTheAlphabetAndLeaveTheSharedRandomSourceAlone) {
     SaveDataManager& save = Start();
     engine::ManualClock clock;
     engine::Clock::Set(&clock);
+    engine::Random::InitState(5);
+    const float expected = engine::Random::Value();
+    engine::Random::InitState(5);
     const std::string first = save.GenerateRandomToken(32);
     const std::string again = save.GenerateRandomToken(32);
-    clock.Advance(1);
-    const std::string later = save.GenerateRandomToken(32);
+    EXPECT_EQ(engine::Random::Value(), expected) << "a token neither reseeds nor draws from the game's source";
     engine::Clock::Set(nullptr);
 
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(first.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
-    EXPECT_EQ(first, again) << "seeded with the same ticks";
-    EXPECT_NE(first, later);
+    EXPECT_NE(first, again) << "not derived from the clock, which stood still";
     EXPECT_EQ(save.GenerateRandomToken(0), "");
 }
 

@@ -87,6 +87,7 @@ private:
     int shadowSize_ = 0;
     GLint uiScreenSize_ = -1, uiTexture_ = -1;
     GLuint instanceBuffer_ = 0;
+    GLuint instanceColorBuffer_ = 0;
     GLuint spriteArray_ = 0, spriteBuffer_ = 0;
     GLuint uiArray_ = 0, uiBuffer_ = 0;
     GLuint quadIndices_ = 0;

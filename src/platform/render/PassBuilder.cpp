@@ -46,6 +46,7 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
     pass.opaque.clear();
     pass.blended.clear();
     pass.instances.clear();
+    pass.instanceColors.clear();
     pass.spriteVertices.clear();
     pass.sprites.clear();
 
@@ -66,8 +67,8 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
             return a.material->renderQueue < b.material->renderQueue;
         return a.distance > b.distance;
     });
-    Batch(opaque_, pass.instances, pass.opaque);
-    Batch(blended_, pass.instances, pass.blended);
+    Batch(opaque_, pass.instances, pass.instanceColors, pass.opaque);
+    Batch(blended_, pass.instances, pass.instanceColors, pass.blended);
 
     CollectSprites(frustum);
     EmitSprites(camera, defaults, pass);
@@ -95,11 +96,12 @@ void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeE
     const auto& materials = renderer.sharedMaterials();
     const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
     const Matrix4x4* matrix = &renderer.transform().localToWorldMatrix();
+    const Color32 color = Color32::FromColor(renderer.instanceColor);
     for (int subMesh = 0; subMesh < count; ++subMesh) {
         const Material* material = materials[size_t(subMesh)].get();
         if (!material || mesh->GetTriangles(subMesh).empty()) continue;
         (IsBlended(material->shader) ? blended_ : opaque_)
-            .push_back({material, mesh, subMesh, matrix, distance, fadeEnd, depthBand});
+            .push_back({material, mesh, subMesh, matrix, distance, color, fadeEnd, depthBand});
     }
 }
 
@@ -117,14 +119,16 @@ void PassBuilder::BuildShadowCasters(std::span<Renderer* const> casters, RenderF
     for (Item& item : opaque_) item.material = opaque_.front().material;
     shadow.casters.clear();
     shadow.instances.clear();
-    Batch(opaque_, shadow.instances, shadow.casters);
+    shadow.instanceColors.clear();
+    Batch(opaque_, shadow.instances, shadow.instanceColors, shadow.casters);
 }
 
 void PassBuilder::Batch(std::vector<Item>& items, std::vector<Matrix4x4>& instances,
-                        std::vector<RenderFrame::DrawBatch>& out) {
+                        std::vector<Color32>& colors, std::vector<RenderFrame::DrawBatch>& out) {
     for (const Item& item : items) {
         const uint32_t instance = static_cast<uint32_t>(instances.size());
         instances.push_back(*item.matrix);
+        colors.push_back(item.color);
         if (!out.empty()) {
             RenderFrame::DrawBatch& last = out.back();
             if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh &&

@@ -33,6 +33,7 @@ private:
         int subMesh;
         const Matrix4x4* matrix;
         float distance;
+        Color32 color;
         float fadeEnd;  // the layer's cull distance when it is nearer than the far plane, else 0
         int depthBand;  // how far its nearest point is, in bands
     };
@@ -46,7 +47,7 @@ private:
     void AddItems(const Renderer& renderer, float distance, float fadeEnd, int depthBand);
     void CollectSprites(const VisibilityCuller::Frustum& frustum);
     static void Batch(std::vector<Item>& items, std::vector<Matrix4x4>& instances,
-                      std::vector<RenderFrame::DrawBatch>& out);
+                      std::vector<Color32>& colors, std::vector<RenderFrame::DrawBatch>& out);
     void EmitSprites(const Camera& camera, const Defaults& defaults, RenderFrame::CameraPass& pass);
     void ChooseLights(const VisibilityCuller::Frustum& frustum, RenderFrame::Lighting& lighting);
 

@@ -70,6 +70,7 @@ struct RenderFrame {
         std::vector<DrawBatch> opaque;   // Lit and Unlit, grouped by material
         std::vector<DrawBatch> blended;  // Transparent and Additive, back to front
         std::vector<Matrix4x4> instances;
+        std::vector<Color32> instanceColors;  // one per instance: its renderer's instanceColor
         std::vector<SpriteVertex> spriteVertices;
         std::vector<SpriteBatch> sprites;  // back to front, after everything else
     };
@@ -82,6 +83,7 @@ struct RenderFrame {
         Matrix4x4 viewProjection;  // world to the sun's clip space
         std::vector<DrawBatch> casters;
         std::vector<Matrix4x4> instances;
+        std::vector<Color32> instanceColors;  // unused by the depth pass, kept in step with instances
     };
 
     int width = 1, height = 1;

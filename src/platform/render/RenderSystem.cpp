@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderRegistry.h"
 
@@ -82,6 +84,9 @@ void RenderSystem::Animate(float deltaTime) {
 }
 
 void RenderSystem::Render() {
+    // The automatic quality level follows the real length of frames (it ignores them in runs with
+    // fixed frame times).
+    RenderQuality::ReportFrameTime(Time::unscaledDeltaTime());
     frame_.width = Screen::width();
     frame_.height = Screen::height();
     frame_.fog = RenderSettings::fog;
@@ -91,7 +96,10 @@ void RenderSystem::Render() {
     CullAndBuild();
     const double cpuSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    DrawInterface();
+    {
+        FrameProfile::Scope ui(FramePhase::Ui);
+        DrawInterface();
+    }
     backend_->Draw(frame_, ui_);
     CountStats();
     stats_.cpuSeconds = cpuSeconds;
