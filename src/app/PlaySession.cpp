@@ -25,6 +25,7 @@
 #include "platform/input/ScriptPlayer.h"
 #include "platform/input/ScriptRecorder.h"
 #include "platform/render/OffscreenHost.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/WindowHost.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameServices.h"
@@ -228,6 +229,13 @@ int PlaySession::Run() {
     if (!host)
         host = engine::OffscreenHost::Create(runtime, OffscreenFor(script, !options_.screenshot.empty()));
     auto* window = dynamic_cast<engine::WindowHost*>(host.get());
+    // Runs with fixed frame times (headless, --dt, scripts) keep one render quality throughout.
+    engine::RenderQuality::Choose(
+        engine::Settings::GetString("render.quality", "auto"),
+        engine::RenderQuality::IsSoftwareRenderer(host->renderer().backend().description()),
+        !window || options_.frameTime > 0 || !script.frames.empty() || options_.scripted());
+    engine::Log::Info("Render quality: {}{}.", engine::RenderQuality::Name(engine::RenderQuality::level()),
+                      engine::RenderQuality::adaptive() ? " (automatic)" : "");
     if (window) engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
     scene::GameServices services = window ? scene::GameServices::ForWindow(*window, recordInput)
                                           : scene::GameServices::Headless(recordInput);
