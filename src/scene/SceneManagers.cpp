@@ -136,7 +136,7 @@ void BuildManagers(SceneBuild& build) {
     build.mapSelection = Manager<MapSelectionManager>("MapSelectionManager");
 
     build.camera = BuildMainCamera(content);
-    Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
+    build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
 
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
     Manager<PersonalisationManager>("PersonalisationManager");

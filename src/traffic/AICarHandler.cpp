@@ -19,10 +19,11 @@
 #include "platform/render/Renderer.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
 #include "traffic/VehicleTrafficData.h"
+#include "vehicle/SirenHandler.h"
 
-using engine::Mathf::Clamp01;
 using engine::Quaternion;
 using engine::Vector3;
+using engine::Mathf::Clamp01;
 
 namespace {
 
@@ -56,9 +57,11 @@ void AICarHandler::Setup(engine::Rigidbody* NewRigidbody, VehicleTrafficData* Ne
     Config.FrontWheelsInitalRotations.clear();
     Config.RearWheelsInitialRotations.clear();
     for (const auto& wheel : Config.FrontWheels)
-        Config.FrontWheelsInitalRotations.push_back(wheel ? wheel->transform().localEulerAngles() : Vector3::zero);
+        Config.FrontWheelsInitalRotations.push_back(wheel ? wheel->transform().localEulerAngles()
+                                                          : Vector3::zero);
     for (const auto& wheel : Config.RearWheels)
-        Config.RearWheelsInitialRotations.push_back(wheel ? wheel->transform().localEulerAngles() : Vector3::zero);
+        Config.RearWheelsInitialRotations.push_back(wheel ? wheel->transform().localEulerAngles()
+                                                          : Vector3::zero);
     if (NewRigidbody) {
         NewRigidbody->SetCenterOfMass(NewRigidbody->centerOfMass() + Config.CenterOfMass);
         massBeforeTow = NewRigidbody->mass();
@@ -69,8 +72,9 @@ void AICarHandler::Setup(engine::Rigidbody* NewRigidbody, VehicleTrafficData* Ne
     EngineTransmissionSet = static_cast<bool>(EngineTransmission);
     wheelSpin_.assign(Config.WheelTransforms.size(), 0.0f);
     wheelYaw_.clear();
-    for (const auto& wheel : Config.WheelTransforms) wheelYaw_.push_back(wheel ? wheel->localEulerAngles().y : 0);
-    Inputs.Speed = NewVehicleData ? NewVehicleData->speedPercent / Runtime().vehicleMaxSpeed * 30 : 0;
+    for (const auto& wheel : Config.WheelTransforms)
+        wheelYaw_.push_back(wheel ? wheel->localEulerAngles().y : 0);
+    Inputs.Speed = NewVehicleData ? Runtime().FractionOfMaxSpeed(NewVehicleData->speedPercent) * 30 : 0;
     this->isPoliceVehicle = isPoliceVehicle;
     driverName = Runtime().GetRandomDriverName(isMaleDriver);
     UpdateVehicleStatus();
@@ -116,6 +120,10 @@ void AICarHandler::SetEngineAudio(bool WantActive) {
     if (EngineTransmission) EngineTransmission->SetEnabled(WantActive);
 }
 
+void AICarHandler::SetSirenNear(bool near) {
+    if (SirenHandler* siren = Siren.get()) siren->SetSirenState(near && SirenRunsWhenNear && !IsDestroyed);
+}
+
 // ---- each frame --------------------------------------------------------------------------------
 
 void AICarHandler::TrafficAIUpdate() {
@@ -143,7 +151,7 @@ void AICarHandler::TrafficAIUpdate() {
 void AICarHandler::ApplySpeedCheck() {
     if (!SelfVehicleData || !SelfVehicleData->isOnRoad || SelfVehicleData->isFleeingFromPlayer) return;
     if (!isANPRGenerated || !isANPRActive) return;
-    Inputs.Speed = SelfVehicleData->speedPercent / Runtime().vehicleMaxSpeed * 30;
+    Inputs.Speed = Runtime().FractionOfMaxSpeed(SelfVehicleData->speedPercent) * 30;
     if (!hasBeenSeenSpeeding) {
         speedingSpeed = 0;
         if (!isPoliceVehicle && Inputs.Speed >= 35) hasBeenSeenSpeeding = true;
@@ -245,8 +253,9 @@ void AICarHandler::UpdateRaycasts() {
     const float step = totalRaycasts > 1 ? visionAngle / static_cast<float>(totalRaycasts - 1) : 0;
     const float angle = step * static_cast<float>(curRaycastId) - visionAngle / 2;
     engine::RaycastHit hit;
-    const bool found = engine::Physics::SphereCast(transform().position(), 1, Turned(transform().forward(), angle),
-                                                   hit, raycastMaxDistance, Runtime().obstacleLayer);
+    const bool found =
+        engine::Physics::SphereCast(transform().position(), 1, Turned(transform().forward(), angle), hit,
+                                    raycastMaxDistance, Runtime().obstacleLayer);
     raycastHitDistance[static_cast<size_t>(curRaycastId)] = found ? hit.distance : -1;
     curRaycastId = (curRaycastId + 1) % totalRaycasts;
 }
@@ -301,9 +310,8 @@ void AICarHandler::AnimateWheels(float speedMph, float steerDegrees, float delta
         // The spin is kept as an angle of its own, so steering never reads it back through Euler angles.
         wheelSpin_[i] = engine::Mathf::Repeat(wheelSpin_[i] + speedMph * 70 * deltaTime, 360);
         if (i < steered) {
-            const float initialYaw = i < Config.FrontWheelsInitalRotations.size()
-                                         ? Config.FrontWheelsInitalRotations[i].y
-                                         : 0;
+            const float initialYaw =
+                i < Config.FrontWheelsInitalRotations.size() ? Config.FrontWheelsInitalRotations[i].y : 0;
             wheelYaw_[i] = engine::Mathf::LerpAngle(wheelYaw_[i], initialYaw + steerDegrees, 5 * deltaTime);
         }
         wheel->SetLocalRotation(Quaternion::Euler(wheelSpin_[i], wheelYaw_[i], 0));
@@ -327,7 +335,8 @@ void AICarHandler::CalculateAntiRoll() {
     engine::Rigidbody* body = SelfRigidbody.get();
     if (!body) return;
     lastTravel_[0] = lastTravel_[1] = 0;
-    const std::vector<engine::Handle<engine::WheelCollider>>* pairs[] = {&Config.FrontWheels, &Config.RearWheels};
+    const std::vector<engine::Handle<engine::WheelCollider>>* pairs[] = {&Config.FrontWheels,
+                                                                         &Config.RearWheels};
     for (const auto* pair : pairs) {
         engine::WheelCollider* wheels[2] = {(*pair)[0].get(), (*pair)[1].get()};
         bool grounded[2] = {false, false};
@@ -356,7 +365,8 @@ void AICarHandler::CalculateAntiRoll() {
 
 void AICarHandler::TrafficAIFixedUpdate() {
     const bool fleeing = SelfVehicleData && SelfVehicleData->isFleeingFromPlayer;
-    if (!fleeing && Runtime().trafficActionWhenHit != TrafficLaneManagerRuntime::ActionWhenHit::FleeFromPlayer)
+    if (!fleeing &&
+        Runtime().trafficActionWhenHit != TrafficLaneManagerRuntime::ActionWhenHit::FleeFromPlayer)
         return;
     if (engine::Rigidbody* body = SelfRigidbody.get()) {
         LastVelocity = body->velocity();
@@ -373,13 +383,14 @@ void AICarHandler::ApplyFrictionStiffness(engine::WheelCollider& wheel) const {
 
 void AICarHandler::UpdateFrontWheels() {
     const float step = 50 * engine::Time::deltaTime();
-    const float limit = (Config.SpeedPercentLimitSteer < 1)
-                            ? engine::Mathf::Max(Config.MaxSteerLimit,
-                                                 engine::Mathf::Min(((Inputs.SpeedPercent - Config.SpeedPercentLimitSteer) /
-                                                                     (1 - Config.SpeedPercentLimitSteer)) -
-                                                                        1,
-                                                                    1.0f))
-                            : Config.MaxSteerLimit;
+    const float limit =
+        (Config.SpeedPercentLimitSteer < 1)
+            ? engine::Mathf::Max(Config.MaxSteerLimit,
+                                 engine::Mathf::Min(((Inputs.SpeedPercent - Config.SpeedPercentLimitSteer) /
+                                                     (1 - Config.SpeedPercentLimitSteer)) -
+                                                        1,
+                                                    1.0f))
+            : Config.MaxSteerLimit;
     const float target = Inputs.InputHorizontal * Config.MaxSteer * limit;
     for (const auto& handle : Config.FrontWheels) {
         engine::WheelCollider* wheel = handle.get();
@@ -523,7 +534,8 @@ void AICarHandler::UpdateVehicleStatus() {
     TrafficLaneManagerRuntime& runtime = Runtime();
     if (VehicleHealth <= 0.75f && runtime.smokeParticlesTemplate) {
         if (!SmokeParticles)
-            SmokeParticles = CreateEffect(runtime.smokeParticlesTemplate, true)->GetComponent<engine::ParticleSystem>();
+            SmokeParticles =
+                CreateEffect(runtime.smokeParticlesTemplate, true)->GetComponent<engine::ParticleSystem>();
         if (engine::ParticleSystem* smoke = SmokeParticles.get()) {
             smoke->emission.rateOverTime = (1 - VehicleHealth) * 2;
             const float grey = 1 - 0.5f * Clamp01(1 - VehicleHealth);
@@ -532,13 +544,15 @@ void AICarHandler::UpdateVehicleStatus() {
     }
     if (VehicleHealth <= 0 && runtime.fireParticlesTemplate) {
         if (!FireParticles)
-            FireParticles = CreateEffect(runtime.fireParticlesTemplate, true)->GetComponent<engine::ParticleSystem>();
+            FireParticles =
+                CreateEffect(runtime.fireParticlesTemplate, true)->GetComponent<engine::ParticleSystem>();
         if (engine::AudioSource* burning = BurningAudioSource.get()) {
             burning->SetEnabled(true);
             if (!burning->isPlaying()) burning->Play();
             burning->volume = Clamp01(1 - VehicleHealth);
         }
-        if (engine::ParticleSystem* fire = FireParticles.get()) fire->emission.rateOverTime = (1 - VehicleHealth) * 5;
+        if (engine::ParticleSystem* fire = FireParticles.get())
+            fire->emission.rateOverTime = (1 - VehicleHealth) * 5;
     }
     if (VehicleHealth <= -0.5f && runtime.explosionParticlesTemplate) {
         if (!Explosion) Explosion = CreateEffect(runtime.explosionParticlesTemplate, false);
@@ -550,25 +564,28 @@ void AICarHandler::OnVehicleDestroyed() {
     if (SelfVehicleData && SelfVehicleData->isOnRoad && !SelfVehicleData->isFleeingFromPlayer)
         DetachVehicleFromRails(false);
     IsDestroyed = true;
+    SetSirenNear(false);
     SetInputsToRest();
     SetEngineAudio(false);
     engine::Renderer* body = VehicleBodyRenderer.get();
     if (body && !VehicleBodyMaterials.empty()) {
         // Every burnt car shares the one burnt material, so burnt cars still draw together.
-        std::vector<std::shared_ptr<engine::Material>> burnt(VehicleBodyMaterials.size(), Runtime().burntMaterial);
+        std::vector<std::shared_ptr<engine::Material>> burnt(VehicleBodyMaterials.size(),
+                                                             Runtime().burntMaterial);
         body->SetSharedMaterials(std::move(burnt));
     }
 }
 
 void AICarHandler::ResetVehicle() {
     if (IsDestroyed) {
-        if (engine::Renderer* body = VehicleBodyRenderer.get()) body->SetSharedMaterials(VehicleBodyMaterials);
+        if (engine::Renderer* body = VehicleBodyRenderer.get())
+            body->SetSharedMaterials(VehicleBodyMaterials);
     }
     VehicleHealth = 1;
     IsDestroyed = false;
     for (engine::GameObject* effect :
-         {SmokeParticles ? &SmokeParticles->gameObject() : nullptr, FireParticles ? &FireParticles->gameObject() : nullptr,
-          Explosion.get()}) {
+         {SmokeParticles ? &SmokeParticles->gameObject() : nullptr,
+          FireParticles ? &FireParticles->gameObject() : nullptr, Explosion.get()}) {
         if (effect) engine::Destroy(effect);
     }
     SmokeParticles = nullptr;
@@ -586,7 +603,8 @@ void AICarHandler::ResetVehicle() {
 
 engine::Sequence AICarHandler::InitialFleePathDelay() {
     co_await engine::Seconds(2);
-    if (SelfVehicleData && (!SelfVehicleData->isOnRoad || SelfVehicleData->isFleeingFromPlayer)) GenerateFleePath();
+    if (SelfVehicleData && (!SelfVehicleData->isOnRoad || SelfVehicleData->isFleeingFromPlayer))
+        GenerateFleePath();
 }
 
 void AICarHandler::GenerateFleePath() {
@@ -651,7 +669,8 @@ bool AICarHandler::FindFleeStart(Vector3 point, Vector3 heading, Vector3& start)
     engine::NavMesh::Hit sample;
     for (int j = 0; j < checks; ++j) {
         const float sign = (j % 2 == 1) ? -1.0f : 1.0f;
-        const float angle = sign * std::floor(static_cast<float>(j) / 2 + 0.5f) * spread * static_cast<float>(j);
+        const float angle =
+            sign * std::floor(static_cast<float>(j) / 2 + 0.5f) * spread * static_cast<float>(j);
         const Vector3 origin = point + Turned(heading, angle) * runtime.moveIncrement + Vector3::up * 5;
         if (!engine::Physics::Raycast(origin, Vector3::down, ground, 100, runtime.roadLayer)) {
             FleePathFailure("initialCheck raycast failed!");
@@ -670,8 +689,10 @@ bool AICarHandler::SideRoadExists(Vector3 from, Vector3 direction, int checks) {
     TrafficLaneManagerRuntime& runtime = Runtime();
     engine::NavMesh::Hit sample;
     for (int n = checks; n >= 1; --n) {
-        const Vector3 probe = from + direction * (runtime.distanceToCheckForAttachedRoads * static_cast<float>(n));
-        if (!engine::NavMesh::SamplePosition(probe, sample, 5, runtime.roadOnlyNavMeshQueryFilter)) return false;
+        const Vector3 probe =
+            from + direction * (runtime.distanceToCheckForAttachedRoads * static_cast<float>(n));
+        if (!engine::NavMesh::SamplePosition(probe, sample, 5, runtime.roadOnlyNavMeshQueryFilter))
+            return false;
     }
     return true;
 }
@@ -681,8 +702,8 @@ bool AICarHandler::FindOtherEdge(Vector3 edge, Vector3 normal, Vector3& other, c
     const float increment = runtime.moveToOtherSideOfRoadIncrement;
     engine::NavMesh::Hit sample, found;
     for (int k = 1; k < runtime.otherEdgeCheckAttempts; ++k) {
-        if (!engine::NavMesh::SamplePosition(edge + normal * (increment * static_cast<float>(k)), sample, increment,
-                                             runtime.roadOnlyNavMeshQueryFilter)) {
+        if (!engine::NavMesh::SamplePosition(edge + normal * (increment * static_cast<float>(k)), sample,
+                                             increment, runtime.roadOnlyNavMeshQueryFilter)) {
             FleePathFailure(samplingFailure);
             return false;
         }
@@ -708,8 +729,8 @@ bool AICarHandler::GenerateFleePoint(Vector3& point, Vector3& heading) {
     const bool right = SideRoadExists(next, Turned(heading, 90), checks);
     bool ahead = true;
     if (right)
-        ahead = engine::NavMesh::SamplePosition(next + heading * runtime.distanceToCheckForAttachedRoads, sample, 5,
-                                                filter);
+        ahead = engine::NavMesh::SamplePosition(next + heading * runtime.distanceToCheckForAttachedRoads,
+                                                sample, 5, filter);
     // c. At a junction: go on, jump ahead, or turn.
     const auto moveIfClearOfEdge = [&](Vector3 probe) {
         if (!engine::NavMesh::SamplePosition(probe, sample, 5, filter)) return;
@@ -722,7 +743,9 @@ bool AICarHandler::GenerateFleePoint(Vector3& point, Vector3& heading) {
         if (r > 0.2f && ahead) {
             if (r <= 0.5f) moveIfClearOfEdge(next + heading * jump);
         } else {
-            const bool turnRight = (right && !left) ? true : (left && !right) ? false : engine::Random::Value() >= 0.5f;
+            const bool turnRight = (right && !left)   ? true
+                                   : (left && !right) ? false
+                                                      : engine::Random::Value() >= 0.5f;
             moveIfClearOfEdge(next + Turned(heading, turnRight ? 90.0f : -90.0f) * jump);
         }
     }
@@ -736,11 +759,12 @@ bool AICarHandler::GenerateFleePoint(Vector3& point, Vector3& heading) {
     // e. The edge on the wrong side: look for the one across the road instead.
     if (Vector3::Cross(heading, across).y < 0) {
         Vector3 replacement;
-        if (!FindOtherEdge(edge, across, replacement,
-                           "Replacement edge search failed to sample the navmesh, you probably need to reduce "
-                           "moveToOtherSideOfRoadIncrement")) {
-            FleePathFailure("Failed to find replacement edge after " + std::to_string(runtime.otherEdgeCheckAttempts) +
-                            " attempts");
+        if (!FindOtherEdge(
+                edge, across, replacement,
+                "Replacement edge search failed to sample the navmesh, you probably need to reduce "
+                "moveToOtherSideOfRoadIncrement")) {
+            FleePathFailure("Failed to find replacement edge after " +
+                            std::to_string(runtime.otherEdgeCheckAttempts) + " attempts");
             return false;
         }
         edge = replacement;
@@ -756,7 +780,8 @@ bool AICarHandler::GenerateFleePoint(Vector3& point, Vector3& heading) {
         return false;
     }
     // g. The waypoint, part of the way across; the heading runs along the road.
-    if (!engine::NavMesh::SamplePosition(edge + (opposite - edge) * runtime.midPointAlignment, sample, 15, filter)) {
+    if (!engine::NavMesh::SamplePosition(edge + (opposite - edge) * runtime.midPointAlignment, sample, 15,
+                                         filter)) {
         FleePathFailure("Found edges but failed to align with navmesh when setting midpoint!");
         return false;
     }

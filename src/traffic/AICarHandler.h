@@ -20,6 +20,7 @@
 #include "traffic/AICarVehicleConfig.h"
 #include "traffic/AICarVehicleData.h"
 
+class SirenHandler;
 class VehicleTrafficData;
 
 namespace engine {
@@ -94,6 +95,10 @@ public:
     bool hasBeenSeenSpeeding = false;
     int speedingSpeed = 0;  // mph
 
+    // The police car's light bar, and whether its siren runs while the car is near.
+    engine::Handle<SirenHandler> Siren;
+    bool SirenRunsWhenNear = false;
+
     // ---- towing
     float massBeforeTow = 0;
     bool isConnectedToTowTruck = false;
@@ -106,6 +111,8 @@ public:
     void UpdateEngineAudio(float SpeedPercent);
     void SetEngineAudioState(bool WantActive);
     void SetEngineAudio(bool WantActive);
+    // The runtime's near bands switch the siren on (when the template runs it) and the far ones off.
+    void SetSirenNear(bool near);
 
     // ---- driving steps
     void UpdateAIInputs();
@@ -168,7 +175,8 @@ private:
     bool FindOtherEdge(engine::Vector3 edge, engine::Vector3 normal, engine::Vector3& other,
                        const char* samplingFailure);
     void FleePathFailure(const std::string& message);
-    engine::GameObject* CreateEffect(const std::shared_ptr<const engine::Prefab>& effect, bool atParticlePose);
+    engine::GameObject* CreateEffect(const std::shared_ptr<const engine::Prefab>& effect,
+                                     bool atParticlePose);
     void ApplyFrictionStiffness(engine::WheelCollider& wheel) const;
     // Spins every visual wheel by the speed (mph) and blends the steered ones towards the angle.
     void AnimateWheels(float speedMph, float steerDegrees, float deltaTime);
@@ -177,5 +185,5 @@ private:
     engine::SequenceHandle fleeGeneration_;
     float lastTravel_[2] = {0, 0};
     std::vector<float> wheelSpin_, wheelYaw_;  // per visual wheel, degrees
-    bool brakeLightsOn_ = false;  // anti-roll: the suspension travel last computed for each side
+    bool brakeLightsOn_ = false;               // anti-roll: the suspension travel last computed for each side
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/TraceOrder.h"
 #include "core/ManagerInstance.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
@@ -13,6 +14,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TraceLine.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
@@ -20,8 +22,8 @@
 #include "traffic/LaneBezierHandler.h"
 #include "traffic/VehicleRefData.h"
 
-using engine::Mathf::Clamp01;
 using engine::Vector3;
+using engine::Mathf::Clamp01;
 
 namespace {
 
@@ -54,6 +56,9 @@ void TrafficLaneManagerRuntime::Awake() {
     vehicleTemplatesCount = static_cast<int>(vehicleTemplates.size());
     mapCount = static_cast<int>(trafficData.size());
     UpdateCalcModeDistanceCache();
+    if (Instance == this)
+        traceKey_ = engine::TraceKeys::Add("traffic", app::TraceOrder::Traffic,
+                                           [this](engine::TraceLine& line) { WriteTrace(line); });
 }
 
 void TrafficLaneManagerRuntime::Start() {
@@ -66,7 +71,51 @@ void TrafficLaneManagerRuntime::Start() {
 }
 
 void TrafficLaneManagerRuntime::OnDestroy() {
+    traceKey_.Reset();
     core::ReleaseInstance(Instance, this);
+}
+
+void TrafficLaneManagerRuntime::WriteTrace(engine::TraceLine& line) {
+    line.BeginObject();
+    line.Key("pool").Int(vehicleObjectsCount);
+    line.Key("modes").BeginArray();
+    for (int mode = 0; mode <= 4; ++mode) line.Int(ModeCounter(mode));
+    line.EndArray();
+    line.Key("ready").Bool(isVehiclePoolReady);
+    line.Key("active").Bool(isTrafficActive);
+    line.Key("cops").Int(totalCopsSpawned);
+    line.Key("off_road").Int(totalOffRoad);
+    line.Key("recycled").Int(totalRecycled);
+    line.Key("overlapping").Int(CountOverlappingVehicles(1.5f));
+    line.Key("below_lane").Int(CountVehiclesBelowTheirLane(1));
+    line.EndObject();
+}
+
+int TrafficLaneManagerRuntime::CountOverlappingVehicles(float distance) const {
+    int pairs = 0;
+    for (size_t a = 0; a < vehicleObjects.size(); ++a) {
+        const VehicleTrafficData& first = vehicleObjects[a];
+        if (first.activeLaneId < 0 || !first.isOnRoad || !first.vehicleObj) continue;
+        for (size_t b = a + 1; b < vehicleObjects.size(); ++b) {
+            const VehicleTrafficData& second = vehicleObjects[b];
+            if (second.activeLaneId < 0 || !second.isOnRoad || !second.vehicleObj) continue;
+            const Vector3 delta =
+                first.vehicleObj->transform().position() - second.vehicleObj->transform().position();
+            if (delta.sqrMagnitude() < distance * distance) ++pairs;
+        }
+    }
+    return pairs;
+}
+
+int TrafficLaneManagerRuntime::CountVehiclesBelowTheirLane(float depth) {
+    int below = 0;
+    for (const VehicleTrafficData& vehicle : vehicleObjects) {
+        const AIVehicleLaneData* record = FindLaneRecord(vehicle);
+        if (!record || !vehicle.vehicleObj || !vehicle.isOnRoad || vehicle.isFleeingFromPlayer) continue;
+        const float laneY = LaneOf(vehicle)->bezier->GetPosition(record->vehicleProgress, true).y;
+        if (vehicle.vehicleObj->transform().position().y < laneY - depth) ++below;
+    }
+    return below;
 }
 
 void TrafficLaneManagerRuntime::UpdateCalcModeDistanceCache() {
@@ -234,13 +283,12 @@ bool TrafficLaneManagerRuntime::TrySpawnVehicle(int templateId, bool isPolice) {
     int roadId = -1, laneId = -1;
     float progress = 0;
     if (!FindSpawnPoint(true, roadId, laneId, progress)) return false;
-    TrafficLaneData& lane = activeMapTrafficData->roadData[static_cast<size_t>(roadId)]
-                                .lanes[static_cast<size_t>(laneId)];
+    TrafficLaneData& lane =
+        activeMapTrafficData->roadData[static_cast<size_t>(roadId)].lanes[static_cast<size_t>(laneId)];
     const Vector3 at = lane.bezier->GetPosition(progress, true);
-    engine::GameObject* object =
-        engine::Instantiate(*vehicleTemplates[static_cast<size_t>(templateId)], NearestImageOfPlayer(at),
-                            lane.bezier->GetDirection(progress),
-                            trafficContainer ? &trafficContainer->transform() : nullptr);
+    engine::GameObject* object = engine::Instantiate(
+        *vehicleTemplates[static_cast<size_t>(templateId)], NearestImageOfPlayer(at),
+        lane.bezier->GetDirection(progress), trafficContainer ? &trafficContainer->transform() : nullptr);
     const VehicleRefData* refs = object->GetComponent<VehicleRefData>();
     if (!refs || !refs->Rigidbody || !refs->CarHandlerScript) {
         engine::Log::Error("Traffic: vehicle template {} has no VehicleRefData with a body and a driver.",
@@ -249,7 +297,8 @@ bool TrafficLaneManagerRuntime::TrySpawnVehicle(int templateId, bool isPolice) {
         return false;
     }
     const int vehicleId = vehicleObjectsCount;
-    vehicleObjects.emplace_back(object, refs->Wheels, refs->HornAudio, refs->Rigidbody, refs->CarHandlerScript);
+    vehicleObjects.emplace_back(object, refs->Wheels, refs->HornAudio, refs->Rigidbody,
+                                refs->CarHandlerScript);
     ++vehicleObjectsCount;
     VehicleTrafficData& vehicle = vehicleObjects.back();
     vehicle.wantedPosition = at;
@@ -306,7 +355,8 @@ void TrafficLaneManagerRuntime::UpdateLaneVehicle(int vehicleId, float deltaTime
         vehicle.wantedRotation = lane.bezier->GetDirection(record->vehicleProgress);
         vehicle.wantedPosition = lane.bezier->GetPosition(record->vehicleProgress, true);
         if (alwaysRaycastYPosition)
-            vehicle.wantedPosition = GetRaycastedRoadPosition(vehicle.wantedPosition, record->calculationMode);
+            vehicle.wantedPosition =
+                GetRaycastedRoadPosition(vehicle.wantedPosition, record->calculationMode);
         engine::Transform& body = vehicle.vehicleObj->transform();
         Vector3 placed = NearestImageOfPlayer(vehicle.wantedPosition);
         if (vehicle.isChangingLane) placed += vehicle.laneChangePositionOffset;
@@ -334,7 +384,7 @@ void TrafficLaneManagerRuntime::UpdateLaneVehicle(int vehicleId, float deltaTime
         }
     }
     if (record && record->calculationMode == 0 && vehicle.carHandler) {
-        vehicle.carHandler->UpdateEngineAudio(Clamp01(laneSpeed / vehicleMaxSpeed));
+        vehicle.carHandler->UpdateEngineAudio(Clamp01(FractionOfMaxSpeed(laneSpeed)));
         vehicle.carHandler->TrafficAIUpdate();
     }
 }
@@ -365,20 +415,22 @@ void TrafficLaneManagerRuntime::UpdateLaneSpeed(VehicleTrafficData& vehicle, Tra
         }
     }
     if (vehicle.isChangingLane) {
-        vehicle.laneChangePositionOffset =
-            Vector3::Lerp(vehicle.laneChangeInitialPositionOffset, Vector3::zero, Clamp01(vehicle.laneChangeProgress));
+        vehicle.laneChangePositionOffset = Vector3::Lerp(vehicle.laneChangeInitialPositionOffset,
+                                                         Vector3::zero, Clamp01(vehicle.laneChangeProgress));
         if (vehicle.laneChangeProgress >= 1) {
             vehicle.isChangingLane = false;
         } else if (target > 0) {
-            vehicle.laneChangeProgress = engine::Mathf::Min(
-                1.0f, vehicle.laneChangeProgress + deltaTime * laneChangeSpeed * (laneData.vehicleSpeed / target));
+            vehicle.laneChangeProgress =
+                engine::Mathf::Min(1.0f, vehicle.laneChangeProgress +
+                                             deltaTime * laneChangeSpeed * (laneData.vehicleSpeed / target));
         }
     }
     if (target > 0 &&
         laneData.vehicleSpeed <= target * vehicle.overspeedMultiplier + engine::Random::Range(-2.0f, 2.0f)) {
         laneData.vehicleSpeed += vehicleAcceleration * deltaTime;
     } else {
-        laneData.vehicleSpeed = engine::Mathf::Max(0.0f, laneData.vehicleSpeed - vehicleDeceleration * deltaTime);
+        laneData.vehicleSpeed =
+            engine::Mathf::Max(0.0f, laneData.vehicleSpeed - vehicleDeceleration * deltaTime);
     }
 }
 
@@ -414,17 +466,22 @@ void TrafficLaneManagerRuntime::UpdateAICalculationMode(AIVehicleLaneData& laneD
     const float distanceSqr = NearestMonitoredSqrDistance(pos);
     int mode = 0;
     if (!vehicle.isFleeingFromPlayer) {
-        if (distanceSqr >= recycleDistanceSqr) mode = 4;
-        else if (distanceSqr >= calcMode2DistanceSqr) mode = 3;
-        else if (distanceSqr >= calcMode1DistanceSqr) mode = 2;
-        else if (distanceSqr >= calcMode0DistanceSqr) mode = 1;
+        if (distanceSqr >= recycleDistanceSqr)
+            mode = 4;
+        else if (distanceSqr >= calcMode2DistanceSqr)
+            mode = 3;
+        else if (distanceSqr >= calcMode1DistanceSqr)
+            mode = 2;
+        else if (distanceSqr >= calcMode0DistanceSqr)
+            mode = 1;
     }
     if (mode == laneData.calculationMode) {
         UpdateWantedVehicleAlignment(vehicle, curLane, laneData, pos, engine::Time::deltaTime(), false);
         vehicle.speedPercent = laneData.vehicleSpeed;
         return;
     }
-    if (laneData.calculationMode >= 0 && laneData.calculationMode <= 4) --ModeCounter(laneData.calculationMode);
+    if (laneData.calculationMode >= 0 && laneData.calculationMode <= 4)
+        --ModeCounter(laneData.calculationMode);
     ++ModeCounter(mode);
     laneData.calculationMode = mode;
     ApplyCalculationMode(vehicle, laneData, curLane, mode);
@@ -444,6 +501,7 @@ void TrafficLaneManagerRuntime::ApplyCalculationMode(VehicleTrafficData& vehicle
         else
             SetVehicleKinematic(vehicle, lane, laneData);
         vehicle.vehicleRigidbody->SetInterpolation(engine::Rigidbody::Interpolation::Interpolate);
+        vehicle.carHandler->SetSirenNear(true);
         return;
     }
     ParkVehicle(vehicle);
@@ -477,13 +535,15 @@ void TrafficLaneManagerRuntime::SetVehicleKinematic(VehicleTrafficData& vehicle,
     body.SetUseGravity(false);
     body.SetDetectCollisions(true);
     vehicle.carHandler->SetWheelCollidersActive(false);
-    UpdateWantedVehicleAlignment(vehicle, lane, laneData, vehicle.wantedPosition, engine::Time::deltaTime(), true);
+    UpdateWantedVehicleAlignment(vehicle, lane, laneData, vehicle.wantedPosition, engine::Time::deltaTime(),
+                                 true);
     vehicle.carHandler->SetEngineAudioState(true);
 }
 
 void TrafficLaneManagerRuntime::ParkVehicle(VehicleTrafficData& vehicle) {
     engine::Rigidbody& body = *vehicle.vehicleRigidbody;
     vehicle.carHandler->SetEngineAudioState(false);
+    vehicle.carHandler->SetSirenNear(false);
     body.SetInterpolation(engine::Rigidbody::Interpolation::None);
     body.SetIsKinematic(true);
     body.SetUseGravity(false);
@@ -510,7 +570,8 @@ void TrafficLaneManagerRuntime::UpdateWantedVehicleAlignment(VehicleTrafficData&
                                                              Vector3 wantedVehiclePos, float /*deltaTime*/,
                                                              bool forceRaycast) {
     const bool followsLane = curVehicleData.isOnRoad && !curVehicleData.isFleeingFromPlayer;
-    if (followsLane) curVehicleData.wantedRotation = curLane.bezier->GetDirection(curVehicleLaneData.vehicleProgress);
+    if (followsLane)
+        curVehicleData.wantedRotation = curLane.bezier->GetDirection(curVehicleLaneData.vehicleProgress);
     if (curVehicleLaneData.calculationMode >= 3 || neverRaycast) return;
     if (!forceRaycast) {
         if (onlyRaycastWhenActivated) return;
@@ -518,7 +579,8 @@ void TrafficLaneManagerRuntime::UpdateWantedVehicleAlignment(VehicleTrafficData&
     }
     ++raycastsThisFrame;
     curVehicleData.timeSinceLastValidRaycast = 0;
-    if (!engine::Physics::Raycast(wantedVehiclePos + Vector3::up * 10, Vector3::down, groundHit, 30, roadLayer))
+    if (!engine::Physics::Raycast(wantedVehiclePos + Vector3::up * 10, Vector3::down, groundHit, 30,
+                                  roadLayer))
         return;
     if (followsLane)
         curVehicleData.wantedRotation =
@@ -540,7 +602,8 @@ float TrafficLaneManagerRuntime::LaneLength(const TrafficLaneData& lane) {
     return engine::Mathf::Max(ShortestLane, bezier->GetLength(LaneLengthAccuracy, false));
 }
 
-TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::GetLane(const JointLaneData& laneData) {
+TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::GetLane(
+    const JointLaneData& laneData) {
     if (!activeMapTrafficData || laneData.roadId < 0 ||
         laneData.roadId >= static_cast<int>(activeMapTrafficData->roadData.size()))
         return nullptr;
@@ -561,7 +624,8 @@ BlockageType TrafficLaneManagerRuntime::CheckBlockage(const TrafficLaneData& lan
             for (const JointLaneData& joint : lane.jointLanes) {
                 const TrafficLaneData* next = GetLane(joint);
                 if (!next) continue;
-                const BlockageType ahead = GetBlockageState(*next, -1, distanceBetweenVehicles / LaneLength(*next));
+                const BlockageType ahead =
+                    GetBlockageState(*next, -1, distanceBetweenVehicles / LaneLength(*next));
                 if (ahead != BlockageType::None) return ahead;
             }
         }
@@ -577,7 +641,8 @@ BlockageType TrafficLaneManagerRuntime::CheckBlockage(const TrafficLaneData& lan
         const float alongB = Vector3::Dot(player - b, forwardB);
         const float acrossA = engine::Mathf::Abs(Vector3::Dot(player - a, rightA));
         const float acrossB = engine::Mathf::Abs(Vector3::Dot(player - b, rightB));
-        if (alongA > 0 && alongB <= 0 && (acrossA <= laneWidth || acrossB <= laneWidth)) return BlockageType::Player;
+        if (alongA > 0 && alongB <= 0 && (acrossA <= laneWidth || acrossB <= laneWidth))
+            return BlockageType::Player;
         if (alongA < 0 && (acrossA <= 2 * laneWidth || acrossB <= 2 * laneWidth)) playerBehind = true;
     }
     return playerBehind ? BlockageType::PlayerBehind : BlockageType::None;
@@ -594,8 +659,9 @@ BlockageType TrafficLaneManagerRuntime::GetBlockageState(const TrafficLaneData& 
     return BlockageType::None;
 }
 
-bool TrafficLaneManagerRuntime::CanJoinLane(const TrafficLaneData& lane, const AIVehicleLaneData& vehicleLaneData,
-                                            float dist, bool isRoadChange) {
+bool TrafficLaneManagerRuntime::CanJoinLane(const TrafficLaneData& lane,
+                                            const AIVehicleLaneData& vehicleLaneData, float dist,
+                                            bool isRoadChange) {
     const auto& road = activeMapTrafficData->roadData[static_cast<size_t>(lane.roadId)];
     if (isRoadChange) {
         if (road.roadClosed) return false;
@@ -610,8 +676,8 @@ bool TrafficLaneManagerRuntime::CanJoinLane(const TrafficLaneData& lane, const A
                 return false;
         }
     }
-    return CheckBlockage(lane, vehicleLaneData.vehicleProgress - 2 * dist, vehicleLaneData.calculationMode, 1) >=
-           BlockageType::PlayerBehind;
+    return CheckBlockage(lane, vehicleLaneData.vehicleProgress - 2 * dist, vehicleLaneData.calculationMode,
+                         1) >= BlockageType::PlayerBehind;
 }
 
 bool TrafficLaneManagerRuntime::RoadHoldsVehicles(const TrafficLaneManagerData::TrafficRoadData& road,
@@ -678,8 +744,8 @@ void TrafficLaneManagerRuntime::RecycleTrafficVehicles() {
         int roadId = -1, laneId = -1;
         float progress = 0;
         if (!FindSpawnPoint(false, roadId, laneId, progress)) continue;
-        TrafficLaneData& lane = activeMapTrafficData->roadData[static_cast<size_t>(roadId)]
-                                    .lanes[static_cast<size_t>(laneId)];
+        TrafficLaneData& lane =
+            activeMapTrafficData->roadData[static_cast<size_t>(roadId)].lanes[static_cast<size_t>(laneId)];
         // The band it was counted in: an unplaced vehicle counts as far.
         int countedMode = 4;
         if (const AIVehicleLaneData* old = FindLaneRecord(vehicle)) countedMode = old->calculationMode;
@@ -692,6 +758,7 @@ void TrafficLaneManagerRuntime::RecycleTrafficVehicles() {
         vehicle.isBeingPulledOver = false;
         vehicle.wantedPosition = lane.bezier->GetPosition(progress, true);
         vehicle.wantedRotation = lane.bezier->GetDirection(progress);
+        ++totalRecycled;
         UpdateAICalculationMode(lane.activeAiVehicles.back(), lane, vehicle.wantedPosition);
     }
 }
@@ -718,7 +785,8 @@ void TrafficLaneManagerRuntime::RemoveFromLane(VehicleTrafficData& vehicle) {
               .activeIdInLane;
 }
 
-TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::LaneOf(const VehicleTrafficData& vehicle) {
+TrafficLaneManagerRuntime::TrafficLaneData* TrafficLaneManagerRuntime::LaneOf(
+    const VehicleTrafficData& vehicle) {
     if (vehicle.activeRoadId < 0 || vehicle.activeLaneId < 0) return nullptr;
     return GetLane({vehicle.activeRoadId, vehicle.activeLaneId});
 }
@@ -733,11 +801,16 @@ TrafficLaneManagerRuntime::AIVehicleLaneData* TrafficLaneManagerRuntime::FindLan
 
 int& TrafficLaneManagerRuntime::ModeCounter(int mode) {
     switch (mode) {
-        case 0: return calcMode0Count;
-        case 1: return calcMode1Count;
-        case 2: return calcMode2Count;
-        case 3: return calcMode3Count;
-        default: return calcMode4Count;
+        case 0:
+            return calcMode0Count;
+        case 1:
+            return calcMode1Count;
+        case 2:
+            return calcMode2Count;
+        case 3:
+            return calcMode3Count;
+        default:
+            return calcMode4Count;
     }
 }
 
@@ -766,7 +839,8 @@ std::string TrafficLaneManagerRuntime::GetRandomDriverName(bool& isMaleForename)
                      driverIsMaleForename[static_cast<size_t>(forename)];
     std::string name = driverForenames[static_cast<size_t>(forename)];
     if (!driverSurnames.empty())
-        name += " " + driverSurnames[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(driverSurnames.size())))];
+        name += " " + driverSurnames[static_cast<size_t>(
+                          engine::Random::Range(0, static_cast<int>(driverSurnames.size())))];
     return name;
 }
 
@@ -787,7 +861,8 @@ void TrafficLaneManagerRuntime::CloseRoad(int /*roadId*/) {
 
 Vector3 TrafficLaneManagerRuntime::WrapOffset(Vector3 pos, Vector3 to) const {
     if (mapSize <= 0) return Vector3::zero;
-    return {std::round((to.x - pos.x) / mapSize) * mapSize, 0, std::round((to.z - pos.z) / mapSize) * mapSize};
+    return {std::round((to.x - pos.x) / mapSize) * mapSize, 0,
+            std::round((to.z - pos.z) / mapSize) * mapSize};
 }
 
 float TrafficLaneManagerRuntime::WrappedSqrDistance(Vector3 pos, Vector3 to) const {

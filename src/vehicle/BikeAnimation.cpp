@@ -130,13 +130,21 @@ void BikeAnimation::LateUpdate() {
     if (BikeRigidbody && !bike->Crashed) lastBikeVelocity_ = BikeRigidbody->velocity();
 }
 
-// A sudden change of speed within three frames of a contact is a crash.
+float BikeAnimation::SignedBikeSpeed() const {
+    const BikeControl& bike = *BikeScript;
+    return bike.CurrentGear <= 0 && bike.Backwards ? -bike.Speed : bike.Speed;
+}
+
+// A sudden change of speed within three frames of a contact is a crash. The speed compared is the
+// bike's own, as fresh as the physics has it: the rider's copy lags a frame, and with physics steps
+// slower than frames that lag would let a head-on impact slip out of the window.
 void BikeAnimation::EvaluateCrash() {
     if (!IsEvaluatingCrash) return;
     const VehicleManager* vehicles = VehicleManager::Instance;
+    const float speed = SignedBikeSpeed();
     if (FramesSinceCrash > 2 || (vehicles && vehicles->isJumpValidationActive)) {
         IsEvaluatingCrash = false;
-    } else if (engine::Mathf::Abs(CrashSpeed - Speed) >= engine::Mathf::Max(10.0f, CrashSpeed / 4)) {
+    } else if (engine::Mathf::Abs(CrashSpeed - speed) >= engine::Mathf::Max(10.0f, CrashSpeed / 4)) {
         IsEvaluatingCrash = false;
         DoCrash();
     }
@@ -157,7 +165,7 @@ void BikeAnimation::FeedAnimator(float dt) {
         GroundedTime = engine::Mathf::MoveTowards(GroundedTime, 0, 10 * dt);
         if (GroundedTime == 0) Grounded = false;
     }
-    Speed = bike.CurrentGear <= 0 && bike.Backwards ? -bike.Speed : bike.Speed;
+    Speed = SignedBikeSpeed();
     engine::Animator& animator = *SelfAnimator;
     animator.SetFloat("speed", Speed);
     animator.SetFloat("right", Steer);

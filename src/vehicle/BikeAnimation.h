@@ -68,6 +68,7 @@ private:
     static bool UpsideDown(const engine::Transform& bike);
     void EvaluateCrash();
     void FeedAnimator(float dt);
+    float SignedBikeSpeed() const;
 
     engine::Handle<engine::Transform> RiderParent;  // the bike's rider spawn point
     engine::Vector3 lastBikeVelocity_;              // thrown into the ragdoll at the crash

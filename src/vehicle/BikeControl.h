@@ -142,6 +142,8 @@ public:
     float slip() const { return Slip; }
     float acceleration() const { return Acceleration; }
     float motorRotation() const { return MotorRotation; }
+    float bikeTiltControl() const { return BikeTiltControl; }
+    float timeOffGround() const { return TimeOffGround; }
     const std::vector<WheelComponent>& wheels() const { return Wheels; }
     engine::Rigidbody* selfRigidbody() const { return SelfRigidbody.get(); }
     // The wheel-particle object of a wheel (null until that wheel first touched the ground).

@@ -9,12 +9,17 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameManager.h"
 #include "core/InputButtonMapFile.h"
 #include "core/InputManager.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/NullAudioDevice.h"
 #include "platform/engine/Layers.h"
+#include "platform/engine/Prefab.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputAxes.h"
@@ -23,9 +28,12 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeConfig.h"
 #include "vehicle/BikeControl.h"
+#include "vehicle/BikeSoundsHandler.h"
+#include "vehicle/CameraManager.h"
 #include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleManager.h"
 #include "world/WorldLayers.h"
@@ -56,6 +64,15 @@ protected:
         game->SetEnabled(false);
         game->mapSize = 0;
         game->TimeSinceLevelEnter = 100;
+        camera = managers->AddComponent<CameraManager>();
+        vehicles->vehicleSoundsTemplate = &sounds_;
+        vehicles->brakeParticleTemplate = &wheelParticle_;
+        BikeControl::HitGround street;
+        street.Tag = "street";
+        BikeControl::HitGround sand;
+        sand.Tag = "Sand";
+        sand.Grounded = true;
+        vehicles->hitGroundData = {street, sand};
     }
 
     ~BikeRig() override { engine::Time::SetTimeScale(1); }
@@ -80,34 +97,34 @@ protected:
     // ---- the bike and rider models, then the playable bike
     BikeControl* SpawnBike(engine::Vector3 at = {0, 0.05f, 0}, float stats = 0.5f) {
         using engine::GameObject;
-        config = BikeConfig{};
-        config.bikeSpeed = config.bikeAcceleration = config.bikeHandling = config.bikeStrength = stats;
         auto* container = GameObject::Create("Bike");
         container->transform().SetPosition(at);
-        config.bikeContainer = container;
+        config = container->AddComponent<BikeConfig>();
+        config->bikeSpeed = config->bikeAcceleration = config->bikeHandling = config->bikeStrength = stats;
+        config->bikeContainer = container;
         // The main body pivots on the rear axle, so a wheelie lifts everything ahead of it.
         auto* body = Child("MainBody", container->transform(), {0, 0.35f, -0.7f});
-        config.mainBodyTransform = &body->transform();
+        config->mainBodyTransform = &body->transform();
         auto* frontAxle = Child("AxleFront", body->transform(), {0, 0, 1.4f});
         auto* rearAxle = Child("AxleBack", container->transform(), {0, 0.35f, -0.7f});
-        config.wheelAxleFront = &frontAxle->transform();
-        config.wheelAxleBack = &rearAxle->transform();
-        config.frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
-        config.rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
+        config->wheelAxleFront = &frontAxle->transform();
+        config->wheelAxleBack = &rearAxle->transform();
+        config->frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
+        config->rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
         auto* steer = Child("Steer", body->transform(), {0, 0.65f, 1.25f});
-        config.steerTransform = &steer->transform();
-        BikeAnimation::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
+        config->steerTransform = &steer->transform();
+        BikeAnimation::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
         points.LeftHand = &Child("LeftGrip", steer->transform(), {-0.32f, 0.05f, -0.05f})->transform();
         points.RightHand = &Child("RightGrip", steer->transform(), {0.32f, 0.05f, -0.05f})->transform();
         points.LeftFoot = &Child("LeftPeg", body->transform(), {-0.18f, 0.0f, 0.55f})->transform();
         points.RightFoot = &Child("RightPeg", body->transform(), {0.18f, 0.0f, 0.55f})->transform();
-        config.camera3rdPersonTransform =
+        config->camera3rdPersonTransform =
             &Child("Camera3rd", container->transform(), {0, 2, -5})->transform();
-        config.camera1stPersonTransform =
+        config->camera1stPersonTransform =
             &Child("Camera1st", body->transform(), {0, 1.2f, 0.6f})->transform();
-        config.riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
-        rider = BuildRider(*config.riderSpawnTransform);
-        bike = config.GenerateIngameVehicleComponents(rider);
+        config->riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
+        rider = BuildRider(*config->riderSpawnTransform);
+        bike = config->GenerateIngameVehicleComponents(*rider);
         vehicles->activeBikeControl = bike;
         return bike;
     }
@@ -133,12 +150,14 @@ protected:
     engine::Runtime runtime;
     engine::PhysicsWorld physics;
     engine::AnimationSystem animation;
+    engine::AudioSystem audio{std::make_unique<engine::NullAudioDevice>()};
     engine::ScriptedInputSource* keys = nullptr;
     InputManager* inputManager = nullptr;
+    CameraManager* camera = nullptr;
     VehicleManager* vehicles = nullptr;
     GameManager* game = nullptr;
-    BikeConfig config;
-    RiderConfig rider;
+    BikeConfig* config = nullptr;
+    RiderConfig* rider = nullptr;
     BikeControl* bike = nullptr;
 
 private:
@@ -150,9 +169,9 @@ private:
 
     // A humanoid of 1.75 m sitting on the seat: bones named the standard way, rest pose upright with
     // the arms hanging and the legs straight down.
-    static RiderConfig BuildRider(engine::Transform& seat) {
-        RiderConfig config;
+    static RiderConfig* BuildRider(engine::Transform& seat) {
         auto* root = Child("Rider", seat, {});
+        auto* config = root->AddComponent<RiderConfig>();
         auto* hips = Child("Hips", root->transform(), {});
         auto* spine = Child("Spine", hips->transform(), {0, 0.12f, 0});
         auto* chest = Child("Chest", spine->transform(), {0, 0.2f, 0});
@@ -171,12 +190,38 @@ private:
                 Child(left ? "LeftLowerLeg" : "RightLowerLeg", upperLeg->transform(), {0, -0.42f, 0});
             Child(left ? "LeftFoot" : "RightFoot", lowerLeg->transform(), {0, -0.42f, 0});
         }
-        config.riderObj = root;
-        config.riderTransform = &root->transform();
-        config.riderPelvisTransform = &hips->transform();
+        config->riderObj = root;
+        config->riderTransform = &root->transform();
+        config->riderPelvisTransform = &hips->transform();
         return config;
     }
 
+    // The shared sounds: one source per slot, silent (no clips) but with volumes and pitch to read.
+    static void BuildSounds(engine::GameObject& root, const int&) {
+        auto* handler = root.AddComponent<BikeSoundsHandler>();
+        handler->selfTransform = &root.transform();
+        for (auto* slot : {&handler->nitro, &handler->switchGear, &handler->lowCrash, &handler->crash,
+                           &handler->idle, &handler->low, &handler->high, &handler->waterSplash}) {
+            auto* source =
+                engine::GameObject::Create("Sound", &root.transform())->AddComponent<engine::AudioSource>();
+            source->playOnAwake = false;
+            source->volume = 0;
+            source->SetClip(Tone());
+            *slot = source;
+        }
+    }
+    // A second of silence: enough for sources to report that they play.
+    static std::shared_ptr<const engine::AudioClip> Tone() {
+        static const auto clip = engine::AudioClip::Create("tone", 1, 8000, std::vector<float>(8000, 0.0f));
+        return clip;
+    }
+    static void BuildWheelParticle(engine::GameObject& root, const int&) {
+        root.AddComponent<engine::ParticleSystem>()->emission.enabled = false;
+        root.AddComponent<engine::AudioSource>()->playOnAwake = false;
+    }
+
+    engine::Template<int> sounds_{"BikeSounds", 0, &BikeRig::BuildSounds};
+    engine::Template<int> wheelParticle_{"WheelParticle", 0, &BikeRig::BuildWheelParticle};
     WorldLayers layers_ = WorldLayers::Defaults();
     std::unique_ptr<engine::InputSystem> input_;
 };

@@ -64,6 +64,7 @@ void Animator::SetBone(HumanBone bone, Transform* transform) {
     if (i >= bones_.size()) return;
     bones_[i] = transform;
     rest_[i] = transform ? transform->localRotation() : Quaternion::identity;
+    restPosition_[i] = transform ? transform->localPosition() : Vector3::zero;
 }
 
 Transform* Animator::GetBoneTransform(HumanBone bone) const {
@@ -155,7 +156,10 @@ void Animator::WritePose() {
     }
     pose_.Finish();
     for (size_t i = 0; i < bones_.size(); ++i) {
-        if (Transform* bone = bones_[i].get()) bone->SetLocalRotation(rest_[i] * pose_.rotations[i]);
+        if (Transform* bone = bones_[i].get()) {
+            bone->SetLocalPosition(restPosition_[i]);
+            bone->SetLocalRotation(rest_[i] * pose_.rotations[i]);
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // The animator: plays an AnimatorController on a humanoid skeleton. Each frame, after physics has
 // written the interpolated poses and before LateUpdate, it advances the current state (cross-fading
 // from the previous one), follows the transitions whose conditions hold, writes the blended bone
-// rotations (on top of the bones' rest rotations), then runs the IK pass: its receiver's
+// rotations (on top of the bones' rest rotations, the bones at their rest offsets, so a skeleton that
+// a ragdoll pulled apart comes back whole), then runs the IK pass: its receiver's
 // OnAnimatorIK sets goals, and hands and feet are pulled to them with two-bone IK.
 //
 // Disabling the component stops all of it (the bones keep their last pose); a ragdoll takes over.
@@ -95,6 +96,7 @@ private:
     AnimatorParameters parameters_;
     std::array<Handle<Transform>, HumanBoneCount> bones_{};
     std::array<Quaternion, HumanBoneCount> rest_{};
+    std::array<Vector3, HumanBoneCount> restPosition_{};
     std::array<IKGoal, 4> goals_{};
     Handle<Component> ikReceiver_;
 

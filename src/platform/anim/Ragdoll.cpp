@@ -96,6 +96,8 @@ int Ragdoll::Build(const Animator& animator, float totalMass, int layer) {
         body->SetMass(totalMass * part.massShare);
         body->SetIsKinematic(true);
         body->SetInterpolation(Rigidbody::Interpolation::Interpolate);
+        // Limbs are thin and a thrown rider is fast: swept, so walls and roads stop them.
+        body->SetCollisionDetectionMode(Rigidbody::CollisionDetection::Continuous);
         ++built;
     }
     // Joints once every body exists, each to its parent bone's body.

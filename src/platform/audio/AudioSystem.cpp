@@ -5,6 +5,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioDevice.h"
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -122,6 +123,7 @@ VoiceMixer::VoiceParams AudioSystem::ParamsFor(const AudioSource& source, float 
 }
 
 void AudioSystem::Render() {
+    FrameProfile::Scope audio(FramePhase::Audio);
     for (size_t i = 0; i < sources_.size(); ++i) {
         AudioSource& source = *sources_[i];
         if (listeners_.empty() && !warnedNoListener_ && source.spatialBlend > 0 && source.voice_ >= 0) {
