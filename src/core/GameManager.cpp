@@ -18,6 +18,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Tween.h"
 #include "platform/widgets/WidgetRoot.h"
@@ -142,7 +143,14 @@ void GameManager::Update() {
     if (!input) return;
     if (input->GetBackscreenKey()) {
         VanticCore::DoHapticFeedback(1, false);
-        if (screens) screens->Back();
+        // An open popup is dismissed without either answer (its "no" may be an action of its own);
+        // the screen beneath stays where it is.
+        MessagePopupManager* popup = MessagePopupManager::Instance;
+        if (popup && popup->IsOpen()) {
+            popup->CleanupStoredFunctions();
+        } else if (screens) {
+            screens->Back();
+        }
     }
     if (input->IsControllerActive && ingame && input->GetTopButton() && CameraManager::Instance)
         CameraManager::Instance->NextCameraAngle();
@@ -219,6 +227,10 @@ void GameManager::SetMap(int MapID) {
     }
     if (VehicleData* vehicle = VehicleManager::Instance->GetActiveVehicle()) {
         const engine::Transform& spawn = *SpawnPositions[MapID];
+        if (engine::Rigidbody* body = vehicle->SelfRigidbody.get()) {
+            body->MovePosition(spawn.position());
+            body->MoveRotation(spawn.rotation());
+        }
         if (vehicle->Container)
             vehicle->Container->transform().SetPositionAndRotation(spawn.position(), spawn.rotation());
     }
@@ -494,6 +506,8 @@ void GameManager::SeamlessTeleport(engine::Vector3 MovementAmount) {
         if (BikeControl* bike = vehicle->BikeControl.get()) {
             engine::Transform& transform = bike->transform();
             transform.SetPosition(transform.position() + MovementAmount);
+            // A thrown rider travels with the bike, and skid marks do not stretch across the map.
+            bike->OnSeamlessTeleport(MovementAmount);
         }
     }
     if (CameraManager::Instance) CameraManager::Instance->SeamlessTeleport(MovementAmount);

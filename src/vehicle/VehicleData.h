@@ -4,6 +4,9 @@
 #include "platform/engine/GameObject.h"
 #include "platform/physics/Rigidbody.h"
 
+namespace engine {
+class Rigidbody;
+}
 class BikeControl;
 
 struct VehicleData {

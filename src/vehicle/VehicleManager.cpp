@@ -28,7 +28,6 @@
 #include "vehicle/CameraManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/RiderConfig.h"
-#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleCatalogueReader.h"
 #include "world/CollectableManager.h"
 
@@ -394,7 +393,6 @@ void VehicleManager::BuildPlayableBike() {
         RiderModelFactory::Instantiate(riders[size_t(activeRiderId)], bike.riderSpawnTransform.get());
     rider.riderTransform->SetLocalPosition(engine::Vector3::zero);
     rider.riderTransform->SetLocalRotation(engine::Quaternion::identity);
-    RiderPoser::SitOn(rider, bike);
     activeBikeControl = bike.GenerateIngameVehicleComponents(rider);
     if (TrafficLaneManagerRuntime* traffic = TrafficLaneManagerRuntime::Instance) {
         traffic->ClearMonitoredTransforms();

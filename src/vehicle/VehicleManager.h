@@ -19,8 +19,8 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Sequence.h"
 #include "platform/engine/Vector.h"
+#include "vehicle/BikeControl.h"
 #include "vehicle/BikeDefinition.h"
-#include "vehicle/MinMaxBikeSettings.h"
 #include "vehicle/RiderDefinition.h"
 #include "vehicle/UnderglowModelFactory.h"
 #include "vehicle/VehicleData.h"
@@ -33,7 +33,6 @@ class Widget;
 }  // namespace engine
 
 class BikeConfig;
-class BikeControl;
 class CustomiseItemHandler;
 class RiderConfig;
 
@@ -128,8 +127,24 @@ public:
     // answers whether everything loaded.
     bool LoadCatalogue(const std::string& contentDirectory);
 
+    // The ranges that turn a bike's 0..1 stats into its tuning values.
+    struct MinMaxBikeSettings {
+        float minBikePower = 250, maxBikePower = 400;
+        float minShiftPower = 220, maxShiftPower = 350;
+        float minBrakePower = 12000, maxBrakePower = 20000;
+        float minTurn = 2, maxTurn = 4;
+        float minStiffness = 1.2f, maxStiffness = 1.5f;
+        float minBackwardSpeed = 10, maxBackwardSpeed = 30;
+        float minForwardSpeed = 150, maxForwardSpeed = 200;
+    };
+
     // ---- scene data
     MinMaxBikeSettings bikeSettingLimits;
+    // Surface effects handed to the bike.
+    std::vector<BikeControl::HitGround> hitGroundData;
+    // Templates used when the playable bike is built: the shared sounds and the wheel particles.
+    const engine::Prefab* vehicleSoundsTemplate = nullptr;
+    const engine::Prefab* brakeParticleTemplate = nullptr;
     RiderSelectUI riderSelectUI;
     BikeSelectUI bikeSelectUI;
     BikeCustomiseUI bikeCustomiseUI;
@@ -156,6 +171,7 @@ public:
     float TotalDriveDistanceSession = 0;
     int LastSpeed = -1;
     engine::Vector3 LastVelocity, LastAngularVelocity;
+    // While a stunt jump is being validated, contacts do not crash the rider.
     bool isJumpValidationActive = false;
 
     // ---- workshop state

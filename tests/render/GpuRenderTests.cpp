@@ -152,6 +152,19 @@ TEST_P(GpuRenderTest, AColouredBoxAndTheInterfaceLandWhereTheyShould) {
     host->renderer().RemoveUiLayer(&ui);
 }
 
+TEST_P(GpuRenderTest, InstanceColoursTintBoxesThatShareOneDraw) {
+    const auto white = Paint(Material::Shader::Unlit, Color::white);
+    engine::MeshRenderer* left = Box({-2, 0, 0}, {2, 2, 2}, white);
+    engine::MeshRenderer* right = Box({2, 0, 0}, {2, 2, 2}, white);
+    right->SetMesh(left->mesh());
+    left->instanceColor = Color::red;
+    right->instanceColor = Color::blue;
+    Draw();
+    EXPECT_EQ(host->renderer().lastFrameStats().drawCalls, 1);
+    EXPECT_TRUE(Near(Pixel(160 - 45, 120), {255, 0, 0, 255})) << "left box";
+    EXPECT_TRUE(Near(Pixel(160 + 45, 120), {0, 0, 255, 255})) << "right box";
+}
+
 TEST_P(GpuRenderTest, ScreenshotsAndReadPixelsHoldTheFrameBottomRowFirst) {
     // Red above the middle, green below it.
     Box({0, 1.5f, 0}, {20, 3, 1}, Paint(Material::Shader::Unlit, Color::red));

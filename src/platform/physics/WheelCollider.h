@@ -33,8 +33,16 @@ public:
     struct Spring {
         float spring = 35000;  // N/m
         float damper = 4500;   // N/(m/s)
-        // Rest position along the travel: 0 fully compressed, 1 fully extended.
+        // Rest position along the travel: 0 fully compressed, 1 fully extended (or the other way round
+        // with targetIsCompression).
         float targetPosition = 0.5f;
+        // targetPosition counts from full extension (0) to full compression (1), as tunings made for
+        // sprung-mass suspensions give it.
+        bool targetIsCompression = false;
+        // The spring also carries the wheel's share of the body's weight (the body's mass times gravity,
+        // shared by its enabled wheels), so the wheel rests at the target position whatever the
+        // stiffness; the stiffness then only says how hard it pushes back from there.
+        bool carriesSprungMass = false;
     };
 
     struct Hit {

@@ -87,6 +87,13 @@ void WheelSolver::Step(Rigidbody& body, float step, const PhysicsWorld& world) {
                GroundVelocity(s);
     };
 
+    // The weight each enabled wheel carries when its spring holds a share of the sprung mass.
+    int enabledWheels = 0;
+    for (const WheelCollider* wheel : body.wheels_) enabledWheels += wheel->isActiveAndEnabled() ? 1 : 0;
+    const float sprungShare = enabledWheels > 0 ? body.mass() * rb.getGravity().length() *
+                                                      rb.getLinearFactor().getY() / enabledWheels
+                                                : 0;
+
     WheelState states[kMaxWheels];
     int count = 0;
     for (WheelCollider* wheel : body.wheels_) {
@@ -126,9 +133,12 @@ void WheelSolver::Step(Rigidbody& body, float step, const PhysicsWorld& world) {
             const float compressionSpeed =
                 -(rb.getVelocityInLocalPoint(s.point - rb.getCenterOfMassPosition()) - GroundVelocity(s))
                      .dot(up);
-            const float rest = (1.0f - Mathf::Clamp01(wheel->suspensionSpring.targetPosition)) * travel;
-            s.suspensionForce = Mathf::Max(0.0f, wheel->suspensionSpring.spring * (compression - rest) +
-                                                     wheel->suspensionSpring.damper * compressionSpeed);
+            const WheelCollider::Spring& spring = wheel->suspensionSpring;
+            const float target = Mathf::Clamp01(spring.targetPosition);
+            const float rest = (spring.targetIsCompression ? target : 1.0f - target) * travel;
+            const float preload = spring.carriesSprungMass ? sprungShare : 0.0f;
+            s.suspensionForce = Mathf::Max(
+                0.0f, preload + spring.spring * (compression - rest) + spring.damper * compressionSpeed);
             ApplyImpulse(rb, s, up * (s.suspensionForce * step));
             if (compression >= travel) {
                 // Bottomed out: the wheel is a rigid stop against further compression.

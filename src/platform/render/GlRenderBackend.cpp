@@ -68,6 +68,7 @@ bool GlRenderBackend::Initialise(std::string* error) {
     uiTexture_ = ui_.Uniform("u_texture");
 
     glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &instanceColorBuffer_);
     glGenBuffers(1, &quadIndices_);
     glGenVertexArrays(1, &emptyArray_);
 
@@ -106,7 +107,7 @@ bool GlRenderBackend::Initialise(std::string* error) {
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
-    resources_ = std::make_unique<GlResources>(instanceBuffer_);
+    resources_ = std::make_unique<GlResources>(instanceBuffer_, instanceColorBuffer_);
     EnsureQuadIndices(1024);
     if (const GLenum problem = glGetError(); problem != GL_NO_ERROR) {
         if (error) *error = "GL error " + std::to_string(problem) + " while setting up";
@@ -117,8 +118,8 @@ bool GlRenderBackend::Initialise(std::string* error) {
 
 GlRenderBackend::~GlRenderBackend() {
     resources_.reset();
-    const GLuint buffers[] = {instanceBuffer_, spriteBuffer_, uiBuffer_, quadIndices_};
-    glDeleteBuffers(4, buffers);
+    const GLuint buffers[] = {instanceBuffer_, instanceColorBuffer_, spriteBuffer_, uiBuffer_, quadIndices_};
+    glDeleteBuffers(5, buffers);
     const GLuint arrays[] = {spriteArray_, uiArray_, emptyArray_};
     glDeleteVertexArrays(3, arrays);
     if (framebuffer_) {
@@ -211,6 +212,9 @@ void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::Came
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.instances.size() * sizeof(Matrix4x4)),
                  pass.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.instanceColors.size() * sizeof(Color32)),
+                 pass.instanceColors.data(), GL_STREAM_DRAW);
     for (Surface* surface : {&lit_, &unlit_, &sprite_}) SetPassUniforms(*surface, frame, pass);
 
     glEnable(GL_DEPTH_TEST);
@@ -322,6 +326,9 @@ void GlRenderBackend::DrawBatches(const std::vector<RenderFrame::DrawBatch>& bat
         for (GLuint column = 0; column < 4; ++column)
             glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
                                   reinterpret_cast<void*>(base + column * 16));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
+        glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32),
+                              reinterpret_cast<void*>(uintptr_t(batch.firstInstance) * sizeof(Color32)));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(uintptr_t(first) * sizeof(uint32_t)),
                                 GLsizei(batch.instanceCount));

@@ -60,6 +60,7 @@ private:
     GLint skyInverseViewProjection_ = -1, skyCamera_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     GLint uiScreenSize_ = -1, uiTexture_ = -1;
     GLuint instanceBuffer_ = 0;
+    GLuint instanceColorBuffer_ = 0;
     GLuint spriteArray_ = 0, spriteBuffer_ = 0;
     GLuint uiArray_ = 0, uiBuffer_ = 0;
     GLuint quadIndices_ = 0;

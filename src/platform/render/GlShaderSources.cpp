@@ -8,6 +8,7 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in mat4 a_model;
+layout(location = 8) in vec4 a_instanceColor;
 uniform mat4 u_viewProjection;
 out vec3 v_world;
 out vec3 v_normal;
@@ -19,7 +20,7 @@ void main() {
     // The inverse transpose keeps normals upright on non-uniformly scaled boxes (buildings).
     v_normal = transpose(inverse(mat3(a_model))) * a_normal;
     v_uv = a_uv;
-    v_color = a_color;
+    v_color = a_color * a_instanceColor;
     gl_Position = u_viewProjection * world;
 }
 )";

@@ -39,6 +39,7 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
     pass.opaque.clear();
     pass.blended.clear();
     pass.instances.clear();
+    pass.instanceColors.clear();
     pass.spriteVertices.clear();
     pass.sprites.clear();
 
@@ -75,11 +76,12 @@ void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std:
         const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
         const Matrix4x4* matrix = &renderer->transform().localToWorldMatrix();
         const float distance = DistanceAlongView(frustum, matrix->GetPosition());
+        const Color32 color = Color32::FromColor(renderer->instanceColor);
         for (int subMesh = 0; subMesh < count; ++subMesh) {
             const Material* material = materials[size_t(subMesh)].get();
             if (!material || mesh->GetTriangles(subMesh).empty()) continue;
             (IsBlended(material->shader) ? blended_ : opaque_)
-                .push_back({material, mesh, subMesh, matrix, distance});
+                .push_back({material, mesh, subMesh, matrix, distance, color});
         }
     }
 }
@@ -89,6 +91,7 @@ void PassBuilder::Batch(std::vector<Item>& items, RenderFrame::CameraPass& pass,
     for (const Item& item : items) {
         const uint32_t instance = static_cast<uint32_t>(pass.instances.size());
         pass.instances.push_back(*item.matrix);
+        pass.instanceColors.push_back(item.color);
         if (!out.empty()) {
             RenderFrame::DrawBatch& last = out.back();
             if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh) {

@@ -31,6 +31,7 @@ private:
         int subMesh;
         const Matrix4x4* matrix;
         float distance;
+        Color32 color;
     };
     struct Sprite {
         float distance;

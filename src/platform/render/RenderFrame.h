@@ -67,6 +67,7 @@ struct RenderFrame {
         std::vector<DrawBatch> opaque;   // Lit and Unlit, grouped by material
         std::vector<DrawBatch> blended;  // Transparent and Additive, back to front
         std::vector<Matrix4x4> instances;
+        std::vector<Color32> instanceColors;  // one per instance: its renderer's instanceColor
         std::vector<SpriteVertex> spriteVertices;
         std::vector<SpriteBatch> sprites;  // back to front, after everything else
     };

@@ -1,0 +1,81 @@
+#include "app/GameTraceKeys.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "app/TraceOrder.h"
+#include "core/FuelManager.h"
+#include "core/GameManager.h"
+#include "core/SaveDataManager.h"
+#include "platform/widgets/Label.h"
+#include "ui/MessagePopupManager.h"
+
+namespace app {
+namespace {
+
+using ScreenType = ScreenManager::ScreenType;
+
+constexpr std::array<std::pair<ScreenType, std::string_view>, 13> kScreenNames = {{
+    {ScreenType::Loading, "Loading"},
+    {ScreenType::Ingame, "Ingame"},
+    {ScreenType::Pause, "Pause"},
+    {ScreenType::Backscreen, "Backscreen"},
+    {ScreenType::OutOfFuel, "OutOfFuel"},
+    {ScreenType::RiderSelect, "RiderSelect"},
+    {ScreenType::BikeSelect, "BikeSelect"},
+    {ScreenType::BikeCustomise, "BikeCustomise"},
+    {ScreenType::LevelSelect, "LevelSelect"},
+    {ScreenType::ControlSelect, "ControlSelect"},
+    {ScreenType::AdPersonalisation, "AdPersonalisation"},
+    {ScreenType::Rating, "Rating"},
+    {ScreenType::Unknown, "Unknown"},
+}};
+
+std::vector<std::string> AllScreenNames() {
+    std::vector<std::string> names;
+    for (const auto& [type, name] : kScreenNames) names.emplace_back(name);
+    return names;
+}
+
+}  // namespace
+
+std::string_view GameTraceKeys::ScreenName(ScreenType type) {
+    for (const auto& [known, name] : kScreenNames) {
+        if (known == type) return name;
+    }
+    return "Unknown";
+}
+
+GameTraceKeys::GameTraceKeys() {
+    using engine::TraceLine;
+    keys_.push_back(engine::TraceKeys::Add(
+        "screen", TraceOrder::Screen,
+        [](TraceLine& line) {
+            if (!ScreenManager::instance) return line.Null();
+            line.String(ScreenName(ScreenManager::instance->activeScreen));
+        },
+        true, AllScreenNames()));
+    keys_.push_back(engine::TraceKeys::Add(
+        "popup", TraceOrder::Popup,
+        [](TraceLine& line) {
+            const MessagePopupManager* popup = MessagePopupManager::Instance;
+            if (!popup || !popup->IsOpen()) return line.Null();
+            line.String(popup->TitleLabel ? popup->TitleLabel->text() : std::string());
+        },
+        true));
+    keys_.push_back(engine::TraceKeys::Add("map", TraceOrder::Map, [](TraceLine& line) {
+        if (!GameManager::Instance) return line.Null();
+        line.Int(GameManager::Instance->ActiveMapID);
+    }));
+    keys_.push_back(engine::TraceKeys::Add("credits", TraceOrder::Credits, [](TraceLine& line) {
+        if (!SaveDataManager::Instance) return line.Null();
+        line.Int(SaveDataManager::Instance->PlayerAnalytics.PlayerCash);
+    }));
+    keys_.push_back(engine::TraceKeys::Add("fuel", TraceOrder::Fuel, [](TraceLine& line) {
+        if (!FuelManager::Instance) return line.Null();
+        line.Number(FuelManager::Instance->RemainingFuel);
+    }));
+}
+
+}  // namespace app
