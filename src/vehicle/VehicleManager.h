@@ -18,6 +18,7 @@
 #include "platform/engine/Prefab.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TraceKeys.h"
 #include "platform/engine/Vector.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/BikeDefinition.h"
@@ -265,6 +266,9 @@ private:
     void BuildPlayableBike();
     bool IsUnlocked(CustomisationCategory category, int id) const;
     void FillCategoryItems(CustomisationCategory category);
+    // The "garage" key of the state trace: selection, ownership and what the bike wears.
+    void WriteTrace(engine::TraceLine& line) const;
+    engine::TraceKeys::Registration traceKey_;
     // Exact drive distance; TotalDriveDistance is its stored float.
     double totalDriveDistance_ = 0;
     double sessionDriveDistance_ = 0;
