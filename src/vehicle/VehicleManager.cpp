@@ -264,7 +264,6 @@ const Item* ItemAt(const std::vector<Item>& items, int id) {
 void VehicleManager::Awake() {
     if (!core::ClaimInstance(Instance, this)) return;
     TotalDriveDistance = engine::PreferenceStore::Get().GetFloat(DriveDistanceKey, 0.0f);
-    totalDriveDistance_ = TotalDriveDistance;
 }
 
 void VehicleManager::OnDestroy() {
@@ -657,8 +656,14 @@ void VehicleManager::Update() {
     const float speed = GetSpeed();
     const int shown = engine::Mathf::RoundToInt(std::fabs(speed));
     if (shown != LastSpeed) UpdateSpeedometer(shown);
-    // Miles, from the absolute speed: reversing drives distance too.
+    // Miles, from the absolute speed: reversing drives distance too. Summed in double precision (a
+    // float stops growing by a frame's miles after some thousands); a value set from outside on the
+    // float fields is taken as the new start.
     const double miles = std::fabs(double(speed)) / 3600.0 * double(engine::Time::deltaTime());
+    if (static_cast<float>(totalDriveDistance_) != TotalDriveDistance)
+        totalDriveDistance_ = TotalDriveDistance;
+    if (static_cast<float>(sessionDriveDistance_) != TotalDriveDistanceSession)
+        sessionDriveDistance_ = TotalDriveDistanceSession;
     totalDriveDistance_ += miles;
     sessionDriveDistance_ += miles;
     TotalDriveDistance = static_cast<float>(totalDriveDistance_);
@@ -1085,10 +1090,13 @@ void VehicleManager::SetVehicleWheels(int id) {
     if (id < 0) id = bike->defaultWheelId;
     const WheelUpgradeData* wheels = ItemAt(wheelUpgrades, id);
     if (!wheels || !bike->frontWheelSpawnTransform || !bike->rearWheelSpawnTransform) return;
-    activeFrontWheel = &WheelModelFactory::Instantiate(wheels->frontWheelTemplateObj,
-                                                       *bike->frontWheelSpawnTransform, "Front Wheel Model");
-    activeRearWheel = &WheelModelFactory::Instantiate(wheels->rearWheelTemplateObj,
-                                                      *bike->rearWheelSpawnTransform, "Rear Wheel Model");
+    // The item gives the wheels' look; the bike their size, the one its physics rolls on.
+    WheelModelFactory::Wheel front = wheels->frontWheelTemplateObj, rear = wheels->rearWheelTemplateObj;
+    front.radius = rear.radius = bike->wheelRadius;
+    activeFrontWheel =
+        &WheelModelFactory::Instantiate(front, *bike->frontWheelSpawnTransform, "Front Wheel Model");
+    activeRearWheel =
+        &WheelModelFactory::Instantiate(rear, *bike->rearWheelSpawnTransform, "Rear Wheel Model");
 }
 
 void VehicleManager::SetVehicleUnderglow(int id) {
