@@ -77,13 +77,13 @@ void TrafficLaneManagerRuntime::OnDestroy() {
 
 void TrafficLaneManagerRuntime::WriteTrace(engine::TraceLine& line) {
     line.BeginObject();
-    line.Key("ready").Bool(isVehiclePoolReady);
-    line.Key("active").Bool(isTrafficActive);
-    line.Key("vehicles").Int(vehicleObjectsCount);
-    line.Key("cops").Int(totalCopsSpawned);
+    line.Key("pool").Int(vehicleObjectsCount);
     line.Key("modes").BeginArray();
     for (int mode = 0; mode <= 4; ++mode) line.Int(ModeCounter(mode));
     line.EndArray();
+    line.Key("ready").Bool(isVehiclePoolReady);
+    line.Key("active").Bool(isTrafficActive);
+    line.Key("cops").Int(totalCopsSpawned);
     line.Key("off_road").Int(totalOffRoad);
     line.Key("recycled").Int(totalRecycled);
     line.Key("overlapping").Int(CountOverlappingVehicles(1.5f));

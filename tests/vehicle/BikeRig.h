@@ -97,10 +97,10 @@ protected:
     // ---- the bike and rider models, then the playable bike
     BikeControl* SpawnBike(engine::Vector3 at = {0, 0.05f, 0}, float stats = 0.5f) {
         using engine::GameObject;
-        config = BikeConfig{};
-        config.bikeSpeed = config.bikeAcceleration = config.bikeHandling = config.bikeStrength = stats;
         auto* container = GameObject::Create("Bike");
         container->transform().SetPosition(at);
+        BikeConfig& config = *container->AddComponent<BikeConfig>();
+        config.bikeSpeed = config.bikeAcceleration = config.bikeHandling = config.bikeStrength = stats;
         config.bikeContainer = container;
         // The main body pivots on the rear axle, so a wheelie lifts everything ahead of it.
         auto* body = Child("MainBody", container->transform(), {0, 0.35f, -0.7f});
@@ -123,7 +123,7 @@ protected:
         config.camera1stPersonTransform =
             &Child("Camera1st", body->transform(), {0, 1.2f, 0.6f})->transform();
         config.riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
-        rider = BuildRider(*config.riderSpawnTransform);
+        RiderConfig& rider = BuildRider(*config.riderSpawnTransform);
         bike = config.GenerateIngameVehicleComponents(rider);
         vehicles->activeBikeControl = bike;
         return bike;
@@ -156,8 +156,6 @@ protected:
     CameraManager* camera = nullptr;
     VehicleManager* vehicles = nullptr;
     GameManager* game = nullptr;
-    BikeConfig config;
-    RiderConfig rider;
     BikeControl* bike = nullptr;
 
 private:
@@ -169,9 +167,9 @@ private:
 
     // A humanoid of 1.75 m sitting on the seat: bones named the standard way, rest pose upright with
     // the arms hanging and the legs straight down.
-    static RiderConfig BuildRider(engine::Transform& seat) {
-        RiderConfig config;
+    static RiderConfig& BuildRider(engine::Transform& seat) {
         auto* root = Child("Rider", seat, {});
+        RiderConfig& config = *root->AddComponent<RiderConfig>();
         auto* hips = Child("Hips", root->transform(), {});
         auto* spine = Child("Spine", hips->transform(), {0, 0.12f, 0});
         auto* chest = Child("Chest", spine->transform(), {0, 0.2f, 0});

@@ -59,8 +59,7 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::Send(const std::shared_ptr<HttpTransfer>& transfer) {
-    if (InternetReachability::Current() == NetworkReachability::NotReachable &&
-        InternetReachability::Mode() == InternetReachability::Setting::None) {
+    if (InternetReachability::Mode() == InternetReachability::Setting::None) {
         transfer->Finish(HttpError::Offline, "the internet is set to be unreachable");
         return;
     }
@@ -81,6 +80,10 @@ void HttpClient::Forget(const HttpTransfer& transfer) {
     if (it == open_.end()) return;
     std::swap(*it, open_.back());
     open_.pop_back();
+}
+
+bool HttpClient::WaitForAnswers(double seconds) {
+    return worker_->WaitForAnswers(std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
 }
 
 void HttpClient::DeliverAnswers() {
