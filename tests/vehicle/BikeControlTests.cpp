@@ -167,7 +167,7 @@ TEST_F(BikeControlTest, AttitudeCrashWindow) {
         SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " roll " << c.roll);
         bike->transform().SetRotation(Quaternion::Euler(c.pitch, 0, c.roll));
         bike->Grounded = true;
-        runtime.Frame(0.001f);  // an update without a physics step
+        UpdateOnly();
         EXPECT_EQ(bike->Crashed, c.crashes);
         Rider().Respawn();
         bike->transform().SetRotation(Quaternion::identity);

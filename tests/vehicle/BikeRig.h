@@ -111,7 +111,7 @@ protected:
         config.wheelAxleBack = &rearAxle->transform();
         config.frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
         config.rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
-        auto* steer = Child("Steer", body->transform(), {0, 0.65f, 1.25f});
+        auto* steer = Child("Steer", body->transform(), {0, 0.65f, 0.95f});
         config.steerTransform = &steer->transform();
         BikeAnimation::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
         points.LeftHand = &Child("LeftGrip", steer->transform(), {-0.32f, 0.05f, -0.05f})->transform();
@@ -138,6 +138,12 @@ protected:
     void Handbrake(bool held) { held ? keys->PressKey(' ') : keys->ReleaseKey(' '); }
 
     void Frame(float dt = kFrame) { runtime.Frame(dt); }
+    // A frame of updates without a physics step, so values set by hand on the bike stand.
+    void UpdateOnly() {
+        engine::Time::SetFixedDeltaTime(1000);
+        runtime.Frame(0.001f);
+        engine::Time::SetFixedDeltaTime(0.02f);
+    }
     void Run(float seconds, float dt = kFrame) {
         for (float t = 0; t < seconds - 1e-4f; t += dt) Frame(dt);
     }
