@@ -15,6 +15,7 @@ void BuildMainScene(engine::Scene& /*scene*/) {
     BuildManagers(build);
     BuildInterface(build);
     BuildMaps(build);
+    BuildBikeParts(build);
 }
 
 }  // namespace

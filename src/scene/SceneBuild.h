@@ -69,6 +69,9 @@ void BuildManagers(SceneBuild& build);
 void BuildInterface(SceneBuild& build);
 // One root object and one spawn point per map id 0 to 3.
 void BuildMaps(SceneBuild& build);
+// What the playable bike is built with: stat ranges, surfaces, sound and wheel-particle templates, and
+// the skid-mark renderer.
+void BuildBikeParts(SceneBuild& build);
 
 // One screen under construction: its panel (the screen's root object), its record and its controller
 // highlight list (made with the first button put in it; screens without buttons have none).
