@@ -143,7 +143,14 @@ void GameManager::Update() {
     if (!input) return;
     if (input->GetBackscreenKey()) {
         VanticCore::DoHapticFeedback(1, false);
-        if (screens) screens->Back();
+        // An open popup is dismissed without either answer (its "no" may be an action of its own);
+        // the screen beneath stays where it is.
+        MessagePopupManager* popup = MessagePopupManager::Instance;
+        if (popup && popup->IsOpen()) {
+            popup->CleanupStoredFunctions();
+        } else if (screens) {
+            screens->Back();
+        }
     }
     if (input->IsControllerActive && ingame && input->GetTopButton() && CameraManager::Instance)
         CameraManager::Instance->NextCameraAngle();

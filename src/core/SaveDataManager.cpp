@@ -1,11 +1,11 @@
 #include "core/SaveDataManager.h"
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "core/ManagerInstance.h"
 #include "platform/codec/Utf.h"
+#include "platform/codec/XorText.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
@@ -20,6 +20,28 @@ constexpr std::string_view kTokenCharacters = "abcdefghijklmnopqrstuvwxyz0123456
 
 size_t Index(SaveDataManager::SaveDataTypes type) {
     return static_cast<size_t>(type);
+}
+
+std::string_view DescribeType(engine::PreferenceStore::ValueType type) {
+    switch (type) {
+        case engine::PreferenceStore::ValueType::Int:
+            return "an integer";
+        case engine::PreferenceStore::ValueType::Float:
+            return "a float";
+        case engine::PreferenceStore::ValueType::Text:
+            return "text";
+        case engine::PreferenceStore::ValueType::Other:
+            break;
+    }
+    return "in a form the game does not write (a blob, a NULL or a mismatched type)";
+}
+
+// "<base>" itself or "<base>-<n>".
+bool IsSpareKey(std::string_view key, std::string_view base) {
+    if (!key.starts_with(base)) return false;
+    const std::string_view rest = key.substr(base.size());
+    return rest.empty() || (rest.size() > 1 && rest[0] == '-' &&
+                            rest.find_first_not_of("0123456789", 1) == std::string_view::npos);
 }
 
 }  // namespace
@@ -76,36 +98,55 @@ void SaveDataManager::LoadData() {
 
 template <typename Record>
 Record SaveDataManager::LoadRecord(SaveDataTypes type, engine::PreferenceStore& store) {
+    unreadableKept_[Index(type)] = true;
     if (!codec_) return Record();
-    const std::string text = store.GetString(KeyName(type), "");
-    auto decoded = Decode<Record>(text);
-    if (!decoded) {
-        KeepUnreadable(type, text, store);
+    const auto stored = store.TypeOf(KeyName(type));
+    if (stored && *stored != engine::PreferenceStore::ValueType::Text) {
+        engine::Log::Error("Load data serialization failed! Reason: the stored value is {}, not text",
+                           DescribeType(*stored));
+        NoteUnreadable(type);
         return Record();
     }
-    keepUnsaved_[Index(type)] = false;
+    auto decoded = Decode<Record>(store.GetString(KeyName(type), ""));
+    if (!decoded) {
+        NoteUnreadable(type);
+        return Record();
+    }
     return decoded->value_or(Record());
 }
 
-void SaveDataManager::KeepUnreadable(SaveDataTypes type, const std::string& text,
-                                     engine::PreferenceStore& store) {
-    // A spare key not used yet, so that an earlier unrecovered text is never replaced.
-    const std::string base = std::string(KeyName(type)) + ".unreadable";
+void SaveDataManager::NoteUnreadable(SaveDataTypes type) {
+    unreadableKept_[Index(type)] = false;
+    engine::Log::Warning(
+        "The stored {} record could not be read and starts from its defaults. The stored value stays in "
+        "place, and is kept under a spare key before anything overwrites it.",
+        KeyName(type));
+}
+
+bool SaveDataManager::KeepUnreadable(SaveDataTypes type, engine::PreferenceStore& store) {
+    bool& kept = unreadableKept_[Index(type)];
+    const std::string key(KeyName(type));
+    if (kept || !store.HasKey(key)) return kept = true;
+    // One spare copy per distinct value: a value already kept (by an earlier run) is not copied again,
+    // and an earlier copy of another value is never replaced.
+    const std::string base = key + ".unreadable";
+    for (const std::string& existing : store.Keys()) {
+        if (IsSpareKey(existing, base) && store.SameValue(key, existing)) return kept = true;
+    }
     std::string spare = base;
     for (int n = 2; store.HasKey(spare); ++n) spare = base + "-" + std::to_string(n);
-    if (store.SetString(spare, text)) {
-        keepUnsaved_[Index(type)] = false;
-        engine::Log::Warning(
-            "The stored {} record could not be read; its text was kept under the key \"{}\" "
-            "(drivora-save can recover it) and the record starts from its defaults.",
-            KeyName(type), spare);
-    } else {
-        keepUnsaved_[Index(type)] = true;
+    if (!store.CopyKey(key, spare)) {
         engine::Log::Error(
-            "The stored {} record could not be read, nor kept under a spare key ({}); it is left "
-            "in place and will not be overwritten in this run.",
-            KeyName(type), store.lastError());
+            "{} is not saved: its unreadable stored value could not be kept under a spare key ({}); it is "
+            "left in place.",
+            key, store.lastError());
+        return false;
     }
+    engine::Log::Warning(
+        "The unreadable stored {} value was kept under the key \"{}\" (drivora-save can recover it) before "
+        "the record is saved again.",
+        key, spare);
+    return kept = true;
 }
 
 void SaveDataManager::ExtendToContent() {
@@ -156,11 +197,7 @@ void SaveDataManager::SaveSingle(SaveDataTypes SelectedSave) {
                            KeyName(SelectedSave));
         return;
     }
-    if (keepUnsaved_[Index(SelectedSave)]) {
-        engine::Log::Error("{} is not saved: its unreadable stored text could not be kept aside.",
-                           KeyName(SelectedSave));
-        return;
-    }
+    if (!KeepUnreadable(SelectedSave, engine::PreferenceStore::Get())) return;
     const std::string text = SelectedSave == SaveDataTypes::SavedData_Settings ? EncryptData(PlayerSettings)
                                                                                : EncryptData(PlayerAnalytics);
     if (text.empty()) return;
@@ -176,7 +213,6 @@ void SaveDataManager::DeleteSaveData() {
     engine::Log::Info("Clearing all saved data!");
     engine::PreferenceStore::Get().DeleteAll();
     EncryptedTokenData.clear();
-    keepUnsaved_[0] = keepUnsaved_[1] = false;
     LoadData();
     SaveData();
 }
@@ -244,21 +280,7 @@ std::string SaveDataManager::GenerateRandomToken(int Length) {
 }
 
 std::string SaveDataManager::XORString(const std::string& Input, const std::string& Key) {
-    const std::u16string input = engine::Utf::Utf8ToUtf16(Input);
-    const std::u16string key = engine::Utf::Utf8ToUtf16(Key.empty() ? EncryptionKey : Key);
-    if (input.empty() || key.empty()) return Input;
-
-    const double length = static_cast<double>(input.size());
-    const size_t step = input.size() < 500 ? 1 : static_cast<size_t>(std::floor(length / 500.0));
-    const auto count = static_cast<size_t>(std::ceil(length / static_cast<double>(step)));
-    std::u16string output = input;
-    for (size_t i = 0; i < count; ++i) {
-        const size_t at = i * step;
-        const auto a = static_cast<uint8_t>(Utf16ToUtf8(input[at])[0]);
-        const auto b = static_cast<uint8_t>(Utf16ToUtf8(key[at % key.size()])[0]);
-        output[at] = static_cast<char16_t>(std::to_string(a ^ b)[0]);
-    }
-    return engine::Utf::Utf16ToUtf8(output);
+    return engine::XorText::Mask(Input, Key.empty() ? EncryptionKey : Key);
 }
 
 std::string SaveDataManager::Utf16ToUtf8(char16_t character) {

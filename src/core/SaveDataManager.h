@@ -7,8 +7,10 @@
 // through Instance->PlayerSettings / PlayerAnalytics and then calls SaveSingle; nothing is saved on
 // a timer.
 //
-// Progress is never thrown away: a stored text that does not decode is first kept under a spare key
-// (logged, recoverable with drivora-save), and ids the content does not have are repaired on load.
+// Progress is never thrown away: a stored value that does not decode (or is not text at all) is left
+// in place, and kept under a spare key, "<key>.unreadable" (recoverable with drivora-save), before the
+// first save overwrites it; one copy per distinct value. Ids the content does not have are repaired on
+// load.
 #pragma once
 
 #include <cstdint>
@@ -95,11 +97,14 @@ private:
     std::string Encode(const Record& record);
     template <typename Record>
     Record LoadRecord(SaveDataTypes type, engine::PreferenceStore& store);
-    void KeepUnreadable(SaveDataTypes type, const std::string& text, engine::PreferenceStore& store);
+    void NoteUnreadable(SaveDataTypes type);
+    // Copies a record's unreadable stored value under a spare key unless one holds it already; false
+    // (logged) when it could not be kept, and then the record must not be overwritten.
+    bool KeepUnreadable(SaveDataTypes type, engine::PreferenceStore& store);
     void ExtendToContent();
     void MigrateOlderLayout(engine::PreferenceStore& store);
 
     std::optional<StoredRecordCodec> codec_;
-    // A record whose unreadable text could not be kept aside is not overwritten in this run.
-    bool keepUnsaved_[2] = {false, false};
+    // False while a record's stored value could not be read and has not been kept under a spare key.
+    bool unreadableKept_[2] = {true, true};
 };

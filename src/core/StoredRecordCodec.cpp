@@ -40,6 +40,13 @@ void StoredRecordCodec::XorPass(std::u16string& text, std::u16string_view key, i
 }
 
 engine::CodecResult<size_t> StoredRecordCodec::WriteGraph() {
+    if (encoder_.listEntries() > engine::nrbf::kMaxRecordListEntries) {
+        return engine::CodecError{fmt::format("the record's lists hold {} entries; the game reads at most {}",
+                                              encoder_.listEntries(), engine::nrbf::kMaxRecordListEntries)};
+    }
+    if (std::string refused = reader_.ExceedsLimits(graph_); !refused.empty()) {
+        return engine::CodecError{std::move(refused)};
+    }
     bytes_.clear();
     const auto written = writer_.Write(graph_, bytes_);
     if (!written) return engine::CodecError{written.error()};
@@ -47,19 +54,28 @@ engine::CodecResult<size_t> StoredRecordCodec::WriteGraph() {
     return written->length;
 }
 
-std::string StoredRecordCodec::TextFromGraph(size_t length, size_t capacity) {
+engine::CodecResult<std::string> StoredRecordCodec::TextFromGraph(size_t length, size_t capacity) {
     // The whole buffer of the stream: the graph, then zero bytes up to its capacity.
     bytes_.resize(std::max(length, capacity), 0);
     std::string base64;
     engine::Base64::EncodeInto(bytes_, base64);
-    if (base64.empty()) return {};
+    if (base64.empty()) return std::string();
     // Base64 text is ASCII, so its UTF-16 form has one unit per character.
     std::u16string masked(base64.begin(), base64.end());
     XorPass(masked, key_, iterationLimit_);
-    return engine::UrlEscape::Escape(engine::Utf::Utf16ToUtf8(masked));
+    std::string text = engine::UrlEscape::Escape(engine::Utf::Utf16ToUtf8(masked));
+    if (text.size() > MaxTextBytes) {
+        return engine::CodecError{fmt::format("the stored text would be {} bytes; the game reads at most {}",
+                                              text.size(), MaxTextBytes)};
+    }
+    return text;
 }
 
 engine::CodecResult<bool> StoredRecordCodec::GraphFromText(std::string_view text) {
+    if (text.size() > MaxTextBytes) {
+        return engine::CodecError{
+            fmt::format("the stored text is {} bytes; the game reads at most {}", text.size(), MaxTextBytes)};
+    }
     const auto unescaped = engine::UrlEscape::Unescape(text);
     if (!unescaped) return engine::CodecError{unescaped.error()};
     std::u16string units = engine::Utf::Utf8ToUtf16(*unescaped);

@@ -26,6 +26,9 @@ public:
     static constexpr std::string_view DefaultLibraryName =
         "Drivora, Version=1.0.0.0, Culture=neutral, PublicKeyToken=null";
     static constexpr size_t KeyLength = 14;
+    // The longest stored text the game reads, and so the longest it writes: far above any real record
+    // (a few kilobytes), far below what hurts.
+    static constexpr size_t MaxTextBytes = size_t{32} << 20;
 
     // Refuses a key that is not 14 UTF-16 code units with codes below 256, and an iteration limit
     // below 1. `encryptionKey` is UTF-8 text.
@@ -34,6 +37,7 @@ public:
         std::string libraryName = std::string(DefaultLibraryName));
 
     // ---- stored text
+    // Refuses a record the reader would refuse: lists, objects or text beyond the reader's limits.
     template <typename Record>
     engine::CodecResult<std::string> EncodeText(const Record& record);
     // Nothing when the text holds no record (the empty text of a missing key).
@@ -41,6 +45,7 @@ public:
     engine::CodecResult<std::optional<Record>> DecodeText(std::string_view text);
 
     // ---- the object graph alone (no padding, Base64 or masking)
+    // Refuses a record whose graph the reader would refuse.
     template <typename Record>
     engine::CodecResult<std::vector<uint8_t>> EncodeGraph(const Record& record);
     template <typename Record>
@@ -54,9 +59,10 @@ private:
     StoredRecordCodec(std::u16string key, int iterationLimit, std::string libraryName);
 
     // Serialised graph (written into `bytes_`, `length` bytes, of a stream grown to `capacity`) to text.
-    std::string TextFromGraph(size_t length, size_t capacity);
+    engine::CodecResult<std::string> TextFromGraph(size_t length, size_t capacity);
     // Stored text to the serialised bytes in `bytes_`; false in `hasRecord` when the text is empty.
     engine::CodecResult<bool> GraphFromText(std::string_view text);
+    // Writes graph_ into bytes_ once it is found within the reader's limits.
     engine::CodecResult<size_t> WriteGraph();
 
     std::u16string key_;

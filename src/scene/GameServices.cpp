@@ -8,40 +8,41 @@
 #include "platform/audio/SdlAudioDevice.h"
 #include "platform/input/InputAxes.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/MergedInputSource.h"
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/input/SdlInputSource.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/WindowHost.h"
 #include "platform/widgets/TextEntryKeyboard.h"
+#include "scene/SceneContent.h"
 
 namespace scene {
 namespace {
 
-const std::string contentDir = DRIVORA_CONTENT_DIR;
-
 // Typing goes to the text-entry keyboard while one is open, the way a phone's keyboard takes it.
-void ForwardTyping(const SDL_Event& event) {
+void ForwardTyping(std::string_view text) {
     auto keyboard = engine::TextEntryKeyboard::active();
     if (!keyboard) return;
-    if (event.type == SDL_TEXTINPUT) {
-        keyboard->Type(event.text.text);
-    } else if (event.type == SDL_KEYDOWN) {
-        switch (event.key.keysym.sym) {
-            case SDLK_BACKSPACE:
-                keyboard->Backspace();
-                break;
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER:
-                keyboard->Submit();
-                break;
-            case SDLK_ESCAPE:
-                keyboard->Cancel();
-                break;
-            default:
-                break;
+    size_t start = 0;
+    auto typeRun = [&](size_t end) {
+        if (end > start) keyboard->Type(text.substr(start, end - start));
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\b' && c != '\n' && c != '\x1b') continue;
+        typeRun(i);
+        start = i + 1;
+        if (c == '\b') {
+            keyboard->Backspace();
+        } else if (c == '\n') {
+            keyboard->Submit();
+        } else {
+            keyboard->Cancel();
         }
+        if (!engine::TextEntryKeyboard::active()) return;
     }
+    typeRun(text.size());
 }
 
 }  // namespace
@@ -55,34 +56,39 @@ GameServices::GameServices(GameServices&&) noexcept = default;
 GameServices& GameServices::operator=(GameServices&&) noexcept = default;
 GameServices::~GameServices() = default;
 
-GameServices GameServices::ForWindow(engine::WindowHost& window) {
+GameServices GameServices::ForWindow(engine::WindowHost& window, const InputWrapper& wrap) {
     GameServices services;
     services.audio_ = std::make_unique<engine::AudioSystem>(std::make_unique<engine::SdlAudioDevice>());
-    auto source = std::make_unique<engine::SdlInputSource>();
-    engine::SdlInputSource* sdlInput = source.get();
-    services.input_ = std::make_unique<engine::InputSystem>(
-        std::move(source), engine::InputAxes::LoadFile(contentDir + "/axes.json"));
-    window.AddEventListener([sdlInput](const SDL_Event& event) {
-        sdlInput->HandleEvent(event);
-        ForwardTyping(event);
-    });
+    auto devices = std::make_unique<engine::SdlInputSource>();
+    engine::SdlInputSource* sdlInput = devices.get();
+    window.AddEventListener([sdlInput](const SDL_Event& event) { sdlInput->HandleEvent(event); });
+    auto script = std::make_unique<engine::ScriptedInputSource>();
+    services.script_ = script.get();
+    services.CreateInput(std::make_unique<engine::MergedInputSource>(std::move(devices), std::move(script)),
+                         wrap);
     services.LoadContent();
     return services;
 }
 
-GameServices GameServices::Headless() {
+GameServices GameServices::Headless(const InputWrapper& wrap) {
     GameServices services;
     services.audio_ = std::make_unique<engine::AudioSystem>(std::make_unique<engine::NullAudioDevice>());
-    auto source = std::make_unique<engine::ScriptedInputSource>();
-    services.script_ = source.get();
-    services.input_ = std::make_unique<engine::InputSystem>(
-        std::move(source), engine::InputAxes::LoadFile(contentDir + "/axes.json"));
+    auto script = std::make_unique<engine::ScriptedInputSource>();
+    services.script_ = script.get();
+    services.CreateInput(std::move(script), wrap);
     services.LoadContent();
     return services;
+}
+
+void GameServices::CreateInput(std::unique_ptr<engine::InputSource> source, const InputWrapper& wrap) {
+    if (wrap) source = wrap(std::move(source));
+    input_ = std::make_unique<engine::InputSystem>(std::move(source),
+                                                   engine::InputAxes::LoadFile(SceneContent::Directory() + "/axes.json"));
+    input_->SetTypingListener(ForwardTyping);
 }
 
 void GameServices::LoadContent() {
-    audio_->sounds().LoadCatalogue(contentDir + "/sounds.json");
+    audio_->sounds().LoadCatalogue(SceneContent::Directory() + "/sounds.json");
 }
 
 }  // namespace scene

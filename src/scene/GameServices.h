@@ -1,13 +1,16 @@
 // The platform services the game runs on, made once by the host right after the runtime: physics,
-// navigation, sound and input — sound and input on real devices in a window, on null and scripted
-// ones headless (tests script the same ones). Destroyed before the runtime.
+// navigation, sound and input — sound and input on real devices in a window, on null ones headless.
+// Both have a scripted input source (tests and input scripts drive it); in a window its input merges
+// with the real devices'. Destroyed before the runtime.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace engine {
 class AnimationSystem;
 class AudioSystem;
+class InputSource;
 class InputSystem;
 class NavigationWorld;
 class PhysicsWorld;
@@ -19,10 +22,15 @@ namespace scene {
 
 class GameServices {
 public:
-    // SDL audio and input; the window's events are handed to input and to the text-entry keyboard.
-    static GameServices ForWindow(engine::WindowHost& window);
-    // A null audio device that still advances playback, and a scripted input source.
-    static GameServices Headless();
+    // Stands between the input sources and the input system (a recording, for one); may be empty.
+    using InputWrapper =
+        std::function<std::unique_ptr<engine::InputSource>(std::unique_ptr<engine::InputSource>)>;
+
+    // SDL audio and input merged with the script's; the window's events are handed to input, and
+    // typing to the text-entry keyboard.
+    static GameServices ForWindow(engine::WindowHost& window, const InputWrapper& wrap = {});
+    // A null audio device that still advances playback, and the scripted input source alone.
+    static GameServices Headless(const InputWrapper& wrap = {});
 
     GameServices(GameServices&&) noexcept;
     GameServices& operator=(GameServices&&) noexcept;
@@ -32,11 +40,12 @@ public:
     engine::NavigationWorld& navigation() { return *navigation_; }
     engine::AudioSystem& audio() { return *audio_; }
     engine::InputSystem& input() { return *input_; }
-    // Headless only (nullptr in a window): what tests press, touch and tilt.
-    engine::ScriptedInputSource* script() { return script_; }
+    // What tests and scripts press, touch and tilt.
+    engine::ScriptedInputSource& script() { return *script_; }
 
 private:
     GameServices();
+    void CreateInput(std::unique_ptr<engine::InputSource> source, const InputWrapper& wrap);
     void LoadContent();
 
     std::unique_ptr<engine::PhysicsWorld> physics_;

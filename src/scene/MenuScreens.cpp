@@ -327,7 +327,7 @@ void BuildLevelSelectScreen(SceneBuild& build) {
     maps.map1CollectablesBar = found1.fill;
 
     engine::Sprite* lock =
-        ui::MakeSprite("Lock Overlay", &card1, "Panel_Rounded", engine::Color(0.06f, 0.07f, 0.09f, 0.98f),
+        ui::MakeSprite("Lock Overlay", &card1, "Panel_Rounded", engine::Color(0.06f, 0.07f, 0.09f, 1),
                        CityCardWidth - 16, CityCardHeight - 90, 10);
     ui::At(lock->gameObject(), 0, -36);
     engine::Transform& overlay = lock->transform();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "scene/SceneContent.h"
 #include "scene/UiKit.h"
@@ -28,7 +29,9 @@ class MessagePopupManager;
 class MiscUIManager;
 class ScreenOptionHighlightHandler;
 class SoundManager;
+class TrafficLaneManagerRuntime;
 class VehicleManager;
+struct CityMap;
 
 namespace scene {
 
@@ -53,6 +56,7 @@ struct SceneBuild {
     VehicleManager* vehicles = nullptr;
     AdMob_Manager* ads = nullptr;
     CameraManager* camera = nullptr;
+    TrafficLaneManagerRuntime* traffic = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;
@@ -60,6 +64,10 @@ struct SceneBuild {
     engine::Panel* screenArea = nullptr;
     // Above the screens: the top bar, the popup, the click lock, the advert wait screen.
     engine::Transform* overlays = nullptr;
+
+    // What makes the scene unplayable (a city that cannot be read, say), each already logged. The
+    // game stops when any is found, rather than running an empty world.
+    std::vector<std::string> failures;
 };
 
 // ---- the parts of the main scene, built in this order
@@ -72,6 +80,16 @@ void BuildMaps(SceneBuild& build);
 // What the playable bike is built with: stat ranges, surfaces, sound and wheel-particle templates, and
 // the skid-mark renderer.
 void BuildBikeParts(SceneBuild& build);
+// The main camera with its lens and water detector (among the managers, before the interface).
+CameraManager* BuildMainCamera(const SceneContent& content);
+// What the camera reaches in the interface and the garage: the panels it refreshes, the underwater
+// overlay, the camera drag areas and the showroom's starting pose.
+void WireCamera(SceneBuild& build);
+// The traffic runtime's settings, vehicle templates, effects and driver names (after the maps, whose
+// layer names the settings use).
+void BuildTraffic(SceneBuild& build);
+// A city's road network for the traffic of map `mapId`, under the map's root.
+void BuildTrafficNetwork(SceneBuild& build, int mapId, const CityMap& city, engine::Transform& mapRoot);
 
 // One screen under construction: its panel (the screen's root object), its record and its controller
 // highlight list (made with the first button put in it; screens without buttons have none).

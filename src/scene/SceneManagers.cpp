@@ -18,7 +18,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
-#include "platform/render/Camera.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
 #include "services/RatingPopupManager.h"
@@ -136,10 +135,8 @@ void BuildManagers(SceneBuild& build) {
     build.misc = Manager<MiscUIManager>("MiscUIManager");
     build.mapSelection = Manager<MapSelectionManager>("MapSelectionManager");
 
-    build.camera = Manager<CameraManager>("Main Camera");
-    build.camera->gameObject().tag = "MainCamera";
-    build.camera->gameObject().AddComponent<engine::Camera>()->farClipPlane = content.cameraFarClipPlane;
-    Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
+    build.camera = BuildMainCamera(content);
+    build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
 
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
     Manager<PersonalisationManager>("PersonalisationManager");

@@ -2,6 +2,9 @@
 // announced city, 3 the garage). The cities are built from their generated files under their roots;
 // the game flow shows one root at a time.
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "core/GameManager.h"
 #include "platform/engine/Application.h"
@@ -19,13 +22,16 @@ namespace {
 
 constexpr int GarageMapId = 3;
 
-// Builds the city of `map` under `root` and takes its spawn point; a city that cannot be read leaves
-// an empty map that spawns at its origin (logged).
-void BuildCity(SceneContent::MapInfo& map, engine::Transform& root, const WorldLayers& layers) {
+// Builds the city of `map` under `root` and takes its spawn point; a city that cannot be read is a
+// failure of the build (logged), and leaves an empty map.
+void BuildCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform& root,
+               const WorldLayers& layers) {
+    std::vector<std::string>& failures = build.failures;
     CityMap city;
     std::string error;
     if (!CityMapLoader::Load(map.id, city, error)) {
-        engine::Log::Error("Scene: {}; map {} stays empty.", error, map.id);
+        failures.push_back(fmt::format("map {} ({}) cannot be built: {}", map.id, map.name, error));
+        engine::Log::Error("Scene: {}", failures.back());
         return;
     }
     engine::GameObject* props = engine::GameObject::Create("Frozen Props", &root);
@@ -33,6 +39,7 @@ void BuildCity(SceneContent::MapInfo& map, engine::Transform& root, const WorldL
     settings.navCachePath =
         engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
     CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
+    BuildTrafficNetwork(build, map.id, city, root);
     map.spawnPosition = {city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
     map.spawnEuler = {0, city.spawn.yaw, 0};
 }
@@ -47,7 +54,7 @@ void BuildMaps(SceneBuild& build) {
         engine::GameObject* root = engine::GameObject::Create(map.root);
         // Built hidden: colliders and the navigation mesh join their worlds once, when the map shows.
         root->SetActive(false);
-        if (map.hasCity) BuildCity(map, root->transform(), layers);
+        if (map.hasCity) BuildCity(build, map, root->transform(), layers);
         if (map.id == GarageMapId) {
             GarageBuilder::Build(GarageBuilder::Load(build.content.contentDirectory + "/maps.json"),
                                  root->transform(), layers);

@@ -31,7 +31,7 @@ namespace scene::ui {
 namespace colors {
 inline constexpr engine::Color Backdrop{0.04f, 0.05f, 0.07f, 1};
 inline constexpr engine::Color Dim{0, 0, 0, 0.62f};
-inline constexpr engine::Color Card{0.1f, 0.11f, 0.14f, 0.96f};
+inline constexpr engine::Color Card{0.1f, 0.11f, 0.14f, 1};
 inline constexpr engine::Color Strip{0.07f, 0.08f, 0.1f, 0.9f};
 inline constexpr engine::Color Slate{0.21f, 0.24f, 0.3f, 1};
 inline constexpr engine::Color Track{0.05f, 0.06f, 0.08f, 0.9f};

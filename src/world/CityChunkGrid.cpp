@@ -9,6 +9,30 @@ namespace {
 constexpr float kOutside = 1e9f;
 }
 
+float CityChunkGrid::TextureScaleOf(Layer layer) {
+    switch (layer) {
+        case Layer::Street:
+            return 1 / 6.0f;
+        case Layer::Pavement:
+            return 1 / 1.6f;  // two slabs of 0.8 each way per tile
+        case Layer::Grass:
+        case Layer::Sand:
+        case Layer::Dirt:
+            return 1 / 5.0f;
+        case Layer::Water:
+            return 1 / 12.0f;
+        case Layer::Facades:
+            return 1;  // facades map their own coordinates
+        case Layer::Ramp:
+        case Layer::Buildings:
+        case Layer::Structures:
+        case Layer::Scenery:
+        case Layer::Details:
+            break;
+    }
+    return 1 / 4.0f;
+}
+
 bool CityChunkGrid::Chunk::Extent(Vector3& min, Vector3& max) const {
     bool found = false;
     auto grow = [&](Vector3 low, Vector3 high) {
@@ -35,7 +59,9 @@ CityChunkGrid::CityChunkGrid(float worldSize, float chunkSize)
             chunk.column = column;
             chunk.row = row;
             chunk.origin = {-half_ + column * chunkSize_, 0, -half_ + row * chunkSize_};
-            chunk.batches.assign(LayerCount, CityMeshBatch(chunk.origin));
+            chunk.batches.reserve(LayerCount);
+            for (int layer = 0; layer < LayerCount; ++layer)
+                chunk.batches.emplace_back(chunk.origin, TextureScaleOf(static_cast<Layer>(layer)));
         }
     }
 }

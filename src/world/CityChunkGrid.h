@@ -15,8 +15,26 @@
 class CityChunkGrid {
 public:
     // What a chunk holds, one batch each; the first six are the ground surfaces of CityMap::Surface.
-    enum class Layer : int { Street, Pavement, Grass, Sand, Dirt, Ramp, Buildings, Structures, Water };
-    static constexpr int LayerCount = 9;
+    // Facades (the walls with their windows), scenery (lamp posts, trees, roof clutter) and details
+    // (benches, bushes, hydrants: small, drawn only nearby) are drawn and never collide; what of
+    // them should stop the bike collides through the structures.
+    enum class Layer : int {
+        Street,
+        Pavement,
+        Grass,
+        Sand,
+        Dirt,
+        Ramp,
+        Buildings,
+        Structures,
+        Water,
+        Facades,
+        Scenery,
+        Details
+    };
+    static constexpr int LayerCount = 12;
+    // World units to texture coordinates on the faces of each layer (its texture's tile size).
+    static float TextureScaleOf(Layer layer);
     static Layer LayerOf(CityMap::Surface surface) { return static_cast<Layer>(surface); }
 
     // The trigger volume of the water inside one chunk (world space).

@@ -23,6 +23,22 @@ void CityMeshBatch::AddQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 
     if (parts & Collision) AddCollisionFace(corners, 4);
 }
 
+void CityMeshBatch::AddMappedQuad(Vector3 a, Vector3 b, Vector3 c, Vector3 d, Vector3 facing, Color32 color,
+                                  engine::Vector2 uvMin, engine::Vector2 uvMax) {
+    Vector3 normal = Vector3::Cross(c - a, d - b);
+    const float length = normal.magnitude();
+    if (length < 1e-8f) return;
+    normal = normal / length;
+    Vector3 corners[4] = {a, b, c, d};
+    engine::Vector2 uvs[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
+    if (Vector3::Dot(normal, facing) < 0) {
+        std::swap(corners[1], corners[3]);
+        std::swap(uvs[1], uvs[3]);
+        normal = -normal;
+    }
+    AddRenderFace(corners, 4, normal, color, uvs);
+}
+
 void CityMeshBatch::AddTriangle(Vector3 a, Vector3 b, Vector3 c, Vector3 facing, Color32 color, Parts parts) {
     Vector3 normal = Vector3::Cross(b - a, c - a);
     const float length = normal.magnitude();
@@ -75,6 +91,7 @@ std::shared_ptr<engine::Mesh> CityMeshBatch::ToMesh(std::string name) const {
     auto mesh = std::make_shared<engine::Mesh>(std::move(name));
     mesh->SetVertices(vertices_);
     mesh->SetNormals(normals_);
+    mesh->SetUVs(uvs_);
     mesh->SetColors(colors_);
     mesh->SetTriangles(triangles_);
     return mesh;
@@ -90,12 +107,21 @@ void CityMeshBatch::Grow(Vector3 point) {
     max_ = Vector3::Max(max_, point);
 }
 
-void CityMeshBatch::AddRenderFace(const Vector3* corners, int count, Vector3 normal, Color32 color) {
+engine::Vector2 CityMeshBatch::Projected(Vector3 point, Vector3 normal) const {
+    if (std::fabs(normal.y) > 0.7f) return engine::Vector2{point.x, point.z} * textureScale_;
+    // Along the wall (its horizontal direction) and up.
+    const Vector3 along = Vector3{-normal.z, 0, normal.x}.normalized();
+    return engine::Vector2{Vector3::Dot(point, along), point.y} * textureScale_;
+}
+
+void CityMeshBatch::AddRenderFace(const Vector3* corners, int count, Vector3 normal, Color32 color,
+                                  const engine::Vector2* uvs) {
     const auto first = static_cast<uint32_t>(vertices_.size());
     for (int i = 0; i < count; ++i) {
         Grow(corners[i]);
         vertices_.push_back(corners[i] - origin_);
         normals_.push_back(normal);
+        uvs_.push_back(uvs ? uvs[i] : Projected(corners[i], normal));
         colors_.push_back(color);
     }
     for (int i = 1; i + 1 < count; ++i)

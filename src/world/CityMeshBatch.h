@@ -5,6 +5,10 @@
 // Positions are given in world space and stored relative to the batch's origin (the chunk's corner),
 // which keeps the numbers small and lets copies of the chunk share the batch's meshes. Faces are
 // flat (their own vertices and normal) and are wound to face the direction they are given.
+//
+// Texture coordinates are world positions projected onto the face's plane (x and z on floors and
+// roofs, along the wall and up on walls) times the batch's texture scale, so a tiling texture runs
+// on across faces and chunk borders; facades give their own coordinates (whole windows per face).
 #pragma once
 
 #include <cstdint>
@@ -21,12 +25,18 @@ class CityMeshBatch {
 public:
     enum Parts : uint8_t { Render = 1, Collision = 2, Both = Render | Collision };
 
-    explicit CityMeshBatch(engine::Vector3 origin = engine::Vector3::zero) : origin_(origin) {}
+    explicit CityMeshBatch(engine::Vector3 origin = engine::Vector3::zero, float textureScale = 1)
+        : origin_(origin), textureScale_(textureScale) {}
 
     // ---- faces
     // A flat quad; the corners run round it in either direction and the face looks towards `facing`.
     void AddQuad(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 d,
                  engine::Vector3 facing, engine::Color32 color, Parts parts = Both);
+    // A render-only quad with its own texture coordinates: a -> b along the bottom, then up to c and
+    // d; `uvMin` lands on a, `uvMax` on c.
+    void AddMappedQuad(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 d,
+                       engine::Vector3 facing, engine::Color32 color, engine::Vector2 uvMin,
+                       engine::Vector2 uvMax);
     void AddTriangle(engine::Vector3 a, engine::Vector3 b, engine::Vector3 c, engine::Vector3 facing,
                      engine::Color32 color, Parts parts = Both);
     // An axis-aligned rectangle at height y, facing up.
@@ -57,11 +67,14 @@ public:
 private:
     void Grow(engine::Vector3 point);
     void AddRenderFace(const engine::Vector3* corners, int count, engine::Vector3 normal,
-                       engine::Color32 color);
+                       engine::Color32 color, const engine::Vector2* uvs = nullptr);
+    engine::Vector2 Projected(engine::Vector3 point, engine::Vector3 normal) const;
     void AddCollisionFace(const engine::Vector3* corners, int count);
 
     engine::Vector3 origin_;
+    float textureScale_;
     std::vector<engine::Vector3> vertices_, normals_;
+    std::vector<engine::Vector2> uvs_;
     std::vector<engine::Color32> colors_;
     std::vector<uint32_t> triangles_;
     std::shared_ptr<engine::CollisionMesh> collision_;

@@ -11,6 +11,7 @@ struct CityRect {
     bool Overlaps(const CityRect& other) const {
         return other.minX < maxX && minX < other.maxX && other.minZ < maxZ && minZ < other.maxZ;
     }
+    bool Contains(float x, float z) const { return x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
     CityRect Intersect(const CityRect& other) const;
     CityRect Shrunk(float inset) const { return {minX + inset, minZ + inset, maxX - inset, maxZ - inset}; }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "world/CityPalette.h"
+#include "world/CityVectors.h"
 
 using engine::Color32;
 using engine::Vector3;
@@ -18,14 +19,10 @@ constexpr float kSameLevel = 1.5f;          // surfaces closer than this in heig
 constexpr float kGroundBarrierRise = 0.5f;  // decks this close to the ground need no barrier
 
 Vector3 V(const CityMap::Vec3& v) {
-    return {v.x, v.y, v.z};
+    return CityVectors::Of(v);
 }
-Vector3 Flat(Vector3 v) {
-    return {v.x, 0, v.z};
-}
-Vector3 RightOf(Vector3 direction) {
-    return {direction.z, 0, -direction.x};
-}
+constexpr auto Flat = CityVectors::Flat;
+constexpr auto RightOf = CityVectors::RightOf;
 
 bool Elevated(CityMap::StripKind kind) {
     return kind == CityMap::StripKind::Highway || kind == CityMap::StripKind::SlipRoad ||

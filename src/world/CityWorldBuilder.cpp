@@ -16,9 +16,12 @@
 #include "world/CityBuildingMesher.h"
 #include "world/CityChunkGrid.h"
 #include "world/CityGroundMesher.h"
+#include "world/CityMarkingMesher.h"
+#include "world/CityMaterials.h"
 #include "world/CityPropFactory.h"
 #include "world/CityRampMesher.h"
 #include "world/CityRoadMesher.h"
+#include "world/CitySceneryMesher.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -27,7 +30,8 @@ using Layer = CityChunkGrid::Layer;
 namespace {
 
 constexpr const char* kLayerNames[CityChunkGrid::LayerCount] = {
-    "Street", "Pavement", "Grass", "Sand", "Dirt", "Ramps", "Buildings", "Structures", "Water"};
+    "Street",    "Pavement",   "Grass", "Sand",    "Dirt",    "Ramps",
+    "Buildings", "Structures", "Water", "Facades", "Scenery", "Details"};
 constexpr float kPropReach = 1;  // props are small: copied when within the wrap margin of an edge
 
 Vector3 V(const CityMap::Vec3& v) {
@@ -38,7 +42,11 @@ WorldLayers::Placement PlacementOf(Layer layer, const WorldLayers& layers) {
     switch (layer) {
         case Layer::Buildings:
         case Layer::Structures:
+        case Layer::Facades:
+        case Layer::Scenery:
             return layers.Of(WorldLayers::Kind::Building);
+        case Layer::Details:
+            return layers.Of(WorldLayers::Kind::Detail);
         case Layer::Water:
             return layers.Of(WorldLayers::Kind::WaterVolume);
         default:
@@ -57,12 +65,9 @@ class ChunkPlacer {
 public:
     ChunkPlacer(const CityMap& city, const WorldLayers& layers, engine::Transform& parent,
                 CityWorldBuilder::Result& result)
-        : city_(city), layers_(layers), parent_(parent), result_(result) {
-        cityMaterial_ = std::make_shared<engine::Material>(engine::Material::Shader::Lit, "City");
-        waterMaterial_ = std::make_shared<engine::Material>(engine::Material::Shader::Transparent, "Water");
-    }
+        : city_(city), layers_(layers), parent_(parent), result_(result) {}
 
-    const std::shared_ptr<engine::Material>& cityMaterial() const { return cityMaterial_; }
+    const CityMaterials& materials() const { return materials_; }
 
     void Place(const CityChunkGrid::Chunk& chunk) {
         Vector3 min, max;
@@ -103,7 +108,7 @@ private:
         if (part.mesh) {
             auto* renderer = object->AddComponent<engine::MeshRenderer>();
             renderer->SetMesh(part.mesh);
-            renderer->SetSharedMaterial(part.layer == Layer::Water ? waterMaterial_ : cityMaterial_);
+            renderer->SetSharedMaterial(materials_.For(part.layer));
             renderer->SetStatic(true);
             ++result_.renderers;
         }
@@ -125,7 +130,7 @@ private:
     const WorldLayers& layers_;
     engine::Transform& parent_;
     CityWorldBuilder::Result& result_;
-    std::shared_ptr<engine::Material> cityMaterial_, waterMaterial_;
+    CityMaterials materials_;
 };
 
 void PlaceStuntJumps(const CityMap& city, engine::Transform& mapRoot, CityWorldBuilder::Result& result) {
@@ -185,15 +190,17 @@ CityWorldBuilder::Result CityWorldBuilder::Build(const CityMap& city, engine::Tr
     CityChunkGrid grid(city.size, settings.chunkSize);
     CityGroundMesher::Build(city, grid);
     CityRoadMesher::Build(city, grid);
+    CityMarkingMesher::Build(city, grid);
     CityRampMesher::Build(city, grid);
     CityBuildingMesher::Build(city, grid);
+    CitySceneryMesher::Build(city, grid);
 
     engine::Runtime::AwakeBatch batch;
     GameObject* cityObject = GameObject::Create("City", &mapRoot);
     ChunkPlacer placer(city, layers, cityObject->transform(), result);
     for (const CityChunkGrid::Chunk& chunk : grid.chunks()) placer.Place(chunk);
     PlaceStuntJumps(city, mapRoot, result);
-    PlaceProps(city, CityPropFactory(placer.cityMaterial(), layers.Of(WorldLayers::Kind::Prop)),
+    PlaceProps(city, CityPropFactory(placer.materials().props(), layers.Of(WorldLayers::Kind::Prop)),
                frozenPropParent, result);
     if (settings.buildNavMesh) AddNavigation(city, mapRoot, layers, settings, result);
     return result;

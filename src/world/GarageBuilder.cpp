@@ -36,11 +36,13 @@ GarageBuilder::Pose ReadPose(const json& value, const GarageBuilder::Pose& fallb
 GarageBuilder::LightData ReadLight(const json& value) {
     GarageBuilder::LightData light;
     const std::string type = value.at("type").get<std::string>();
-    light.type = type == "directional" ? engine::Light::Type::Directional : engine::Light::Type::Point;
+    using Type = engine::Light::Type;
+    light.type = type == "directional" ? Type::Directional : type == "spot" ? Type::Spot : Type::Point;
     light.pose = ReadPose(value, {});
     if (value.contains("color")) light.color = ReadColor(value["color"]);
     light.intensity = value.value("intensity", 1.0f);
     light.range = value.value("range", 10.0f);
+    light.spotAngle = value.value("angle", light.spotAngle);
     return light;
 }
 
@@ -49,15 +51,16 @@ std::vector<GarageBuilder::LightData> DefaultLights() {
     return {{Type::Directional, {{}, {50, -30, 0}}, {1.0f, 0.97f, 0.92f, 1}, 1.0f, 10},
             {Type::Point, {{0, 2.5f, 3.5f}, {}}, {1.0f, 0.95f, 0.9f, 1}, 2.0f, 12},
             {Type::Point, {{-4, 3.0f, -3}, {}}, {0.6f, 0.75f, 1.0f, 1}, 1.5f, 12},
-            {Type::Point, {{0, 6.0f, 0}, {90, 0, 0}}, {1, 1, 1, 1}, 3.0f, 12}};
+            {Type::Spot, {{0, 6.0f, 0}, {90, 0, 0}}, {1, 1, 1, 1}, 3.0f, 12, 60}};
 }
 
 GameObject* Solid(const char* name, engine::Transform& parent, std::shared_ptr<engine::Mesh> mesh,
-                  engine::Color color, Vector3 position) {
+                  engine::Color color, Vector3 position, float smoothness = 0) {
     GameObject* object = GameObject::Create(name, &parent);
     object->transform().SetLocalPosition(position);
     auto material = std::make_shared<engine::Material>(engine::Material::Shader::Lit, name);
     material->SetColor(color);
+    material->smoothness = smoothness;
     auto* renderer = object->AddComponent<engine::MeshRenderer>();
     renderer->SetMesh(std::move(mesh));
     renderer->SetSharedMaterial(std::move(material));
@@ -83,6 +86,7 @@ GarageBuilder::Set GarageBuilder::Load(const std::string& mapsPath) {
         read.floorSize = ReadVector(floor.at("size"));
         read.floorColor = ReadColor(floor.at("color"));
         read.floorTag = floor.value("tag", read.floorTag);
+        read.floorSmoothness = floor.value("smoothness", read.floorSmoothness);
         read.turntableRadius = floor.value("turntableRadius", read.turntableRadius);
         if (floor.contains("turntableColor")) read.turntableColor = ReadColor(floor["turntableColor"]);
         const json& walls = garage.at("walls");
@@ -107,8 +111,9 @@ GarageBuilder::Result GarageBuilder::Build(const Set& set, engine::Transform& ro
     Result result;
     const WorldLayers::Placement ground = layers.Of(WorldLayers::Kind::RoadSurface);
 
-    GameObject* floor = Solid("Showroom Floor", root, engine::ProceduralMesh::Box(set.floorSize),
-                              set.floorColor, set.floorTop - Vector3{0, set.floorSize.y * 0.5f, 0});
+    GameObject* floor =
+        Solid("Showroom Floor", root, engine::ProceduralMesh::Box(set.floorSize), set.floorColor,
+              set.floorTop - Vector3{0, set.floorSize.y * 0.5f, 0}, set.floorSmoothness);
     floor->SetLayer(ground.layer);
     floor->tag = set.floorTag;
     floor->AddComponent<engine::BoxCollider>()->SetSize(set.floorSize);
@@ -141,6 +146,7 @@ GarageBuilder::Result GarageBuilder::Build(const Set& set, engine::Transform& ro
         light->color = data.color;
         light->intensity = data.intensity;
         light->range = data.range;
+        light->spotAngle = data.spotAngle;
     }
 
     auto place = [&root](const char* name, const Pose& pose) {

@@ -23,6 +23,7 @@ public:
         engine::Color color = engine::Color::white;
         float intensity = 1;
         float range = 10;
+        float spotAngle = 30;  // spot lights: the cone's full angle, degrees
     };
     // Defaults: the shipped set.
     struct Set {
@@ -30,6 +31,7 @@ public:
         engine::Vector3 floorSize{24, 0.2f, 24};
         engine::Color floorColor{0.18f, 0.18f, 0.2f, 1};
         std::string floorTag = "street";
+        float floorSmoothness = 0.6f;  // a polished floor that catches the lights' highlights
         float turntableRadius = 3.2f;
         engine::Color turntableColor{0.35f, 0.35f, 0.38f, 1};
         engine::Vector3 roomSize{24, 8, 24};
@@ -46,7 +48,7 @@ public:
     };
 
     // The "garage" section of the maps catalogue; a missing or malformed one is logged and the
-    // shipped set used (a spotlight, which the renderer does not have, lights as a point light).
+    // shipped set used.
     static Set Load(const std::string& mapsPath);
     static Result Build(const Set& set, engine::Transform& root, const WorldLayers& layers);
 };

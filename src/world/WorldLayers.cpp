@@ -16,7 +16,7 @@ using nlohmann::json;
 
 // The keys of layers.json "objects", in Kind order.
 constexpr const char* kKindKeys[WorldLayers::KindCount] = {"roadSurface", "kerb",        "terrain", "ramp",
-                                                           "building",    "waterVolume", "prop"};
+                                                           "building",    "waterVolume", "prop",    "detail"};
 
 }  // namespace
 
@@ -28,7 +28,7 @@ WorldLayers WorldLayers::Defaults() {
                           {15, "Buildings"}, {16, "Terrain"},      {17, "Details"}};
     layers.placements_ = {Placement{10, "street"}, Placement{10, "pavement"}, Placement{16, "grass"},
                           Placement{10, "ramp"},   Placement{15, "Untagged"}, Placement{4, "Water"},
-                          Placement{13, "Prop"}};
+                          Placement{13, "Prop"},   Placement{17, "Untagged"}};
     layers.agentTypes_ = {{"Humanoid", 0.5f}, {"RoadOnly", 1.0f}};
     layers.roadArea_ = 3;
     layers.Register();

@@ -22,8 +22,9 @@ public:
         std::string tag = "Untagged";
     };
     // The kinds of world object the file's "objects" table places.
-    enum class Kind { RoadSurface, Kerb, Terrain, Ramp, Building, WaterVolume, Prop };
-    static constexpr int KindCount = 7;
+    // Detail: small static scenery (benches, bushes), drawn only near the camera.
+    enum class Kind { RoadSurface, Kerb, Terrain, Ramp, Building, WaterVolume, Prop, Detail };
+    static constexpr int KindCount = 8;
 
     struct AgentType {
         std::string name;

@@ -70,10 +70,14 @@ TEST(Managers, SingletonDuplicateDestroysItselfAndInstanceCreatesOnDemand) {
 TEST(Managers, SingletonFindsAnExistingInstanceInTheScene) {
     Runtime runtime;
     LogCapture capture;
+    // Asked for before the placed manager wakes (and claims the accessor itself): the scene is searched.
+    engine::Runtime::AwakeBatch batch;
     auto* placed = GameObject::Create("Storage")->AddComponent<StorageManager>();
     placed->m_IsSingletonLogsEnabled = true;
     EXPECT_EQ(StorageManager::Instance(), placed);
     EXPECT_FALSE(StorageManager::IsInstanceNull());
+    ASSERT_FALSE(capture.lines.empty());
+    EXPECT_EQ(capture.lines.back(), "[Singleton] Found instance of 'StorageManager': Storage");
 }
 
 TEST(Managers, KeyedPersistentObjectKeepsOneCopyAcrossReloads) {

@@ -126,18 +126,97 @@ TEST_F(SaveDataTest, UndecodableTextIsKeptUnderASpareKeyAndDefaultsStart) {
     SaveDataManager& save = Start();
     EXPECT_EQ(save.PlayerAnalytics.PlayerCash, 10000);
     EXPECT_TRUE(Logged("Load data serialization failed! Reason: "));
-    EXPECT_TRUE(Logged("SavedData_Analytics.unreadable"));
-    EXPECT_EQ(store().GetString("SavedData_Analytics.unreadable"), "not+a+record%21");
     // The extension and the migration still ran.
     EXPECT_EQ(save.PlayerAnalytics.vehicleOwnership.size(), 5u);
     EXPECT_TRUE(save.PlayerAnalytics.HasMergedBackToSaveDataManager);
+    // Loading saves nothing: the damaged text stays where it was until a save replaces it.
+    EXPECT_EQ(store().GetString("SavedData_Analytics"), "not+a+record%21");
+    EXPECT_FALSE(store().HasKey("SavedData_Analytics.unreadable"));
 
-    // Saving replaces the main key only; a second bad text gets a key of its own.
+    // The first save keeps the text under the spare key before replacing the main key.
     save.SaveSingle(Types::SavedData_Analytics);
+    EXPECT_TRUE(Logged("SavedData_Analytics.unreadable"));
+    EXPECT_EQ(store().GetString("SavedData_Analytics.unreadable"), "not+a+record%21");
+    EXPECT_NE(store().GetString("SavedData_Analytics"), "not+a+record%21");
+    save.SaveSingle(Types::SavedData_Analytics);
+    EXPECT_FALSE(store().HasKey("SavedData_Analytics.unreadable-2"));
+
+    // A second bad text gets a key of its own.
     store().SetString("SavedData_Analytics", "still%25bad");
-    Start();
+    Start().SaveSingle(Types::SavedData_Analytics);
     EXPECT_EQ(store().GetString("SavedData_Analytics.unreadable"), "not+a+record%21");
     EXPECT_EQ(store().GetString("SavedData_Analytics.unreadable-2"), "still%25bad");
+}
+
+TEST_F(SaveDataTest, TheSameDamagedValueIsKeptOnceOverManyLaunches) {
+    // A record that keeps coming back damaged (the file restored from an old copy, say) and a
+    // progress record that is never saved: one copy, however many launches.
+    for (int launch = 0; launch < 8; ++launch) {
+        store().SetString("SavedData_Settings", "bad%21");
+        store().SetString("SavedData_Analytics", "also%21bad");
+        Start().SaveSingle(Types::SavedData_Settings);
+    }
+    std::vector<std::string> spares;
+    for (const std::string& key : store().Keys()) {
+        if (key.find(".unreadable") != std::string::npos) spares.push_back(key);
+    }
+    EXPECT_EQ(spares, std::vector<std::string>{"SavedData_Settings.unreadable"});
+}
+
+// The row under `key` as SQL shows it ("type|quoted value"), read straight from the file.
+std::string RawRow(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type || '|' || quote(value) FROM prefs WHERE key = ?1", -1, &row, nullptr);
+    sqlite3_bind_text(row, 1, key, -1, SQLITE_STATIC);
+    std::string text = "<missing>";
+    if (sqlite3_step(row) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return text;
+}
+
+TEST_F(SaveDataTest, AValueThatIsNotTextTakesTheDecodeFailurePath) {
+    using ValueType = engine::PreferenceStore::ValueType;
+    struct Case {
+        const char* row;  // type and value, written by something other than the game
+        ValueType type;
+    };
+    const Case cases[] = {
+        {"0|77", ValueType::Int},
+        {"2|X'00FF10'", ValueType::Other},
+        {"2|NULL", ValueType::Other},
+        {"0|1099511627776", ValueType::Other},  // wider than the store's integers
+        {"1|2.5", ValueType::Float},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const std::string row = c.row;
+        const std::string sql = "INSERT OR REPLACE INTO prefs VALUES ('SavedData_Analytics', " +
+                                row.substr(0, 1) + ", " + row.substr(2) + ")";
+        engine::PreferenceStore::Install(nullptr);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(storePath_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "DELETE FROM prefs", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        OpenStore();
+        EXPECT_EQ(store().TypeOf("SavedData_Analytics"), c.type);
+        // Typed getters still answer their defaults (the migration keys rely on it).
+        EXPECT_EQ(store().GetString("SavedData_Analytics", "none"), "none");
+
+        lines_.clear();
+        SaveDataManager& save = Start();
+        EXPECT_TRUE(Logged("Load data serialization failed! Reason: the stored value is"));
+        EXPECT_EQ(save.PlayerAnalytics.PlayerCash, 10000);
+        save.SaveSingle(Types::SavedData_Analytics);
+        EXPECT_EQ(store().TypeOf("SavedData_Analytics"), ValueType::Text);
+        engine::PreferenceStore::Install(nullptr);
+        // The raw row, whatever its type, went to the spare key before the record was written.
+        EXPECT_EQ(RawRow(storePath_, "SavedData_Analytics.unreadable"), row);
+        OpenStore();
+    }
 }
 
 TEST_F(SaveDataTest, ARecordOfTheRightFormatButWrongKeyIsKeptToo) {
@@ -146,10 +225,12 @@ TEST_F(SaveDataTest, ARecordOfTheRightFormatButWrongKeyIsKeptToo) {
     store().SetString("SavedData_Settings", cases[0].storedText);
     SaveDataManager& save = Start({}, "AnotherKey1234");
     EXPECT_EQ(save.PlayerSettings, SettingsStore());
+    save.SaveData();
     EXPECT_EQ(store().GetString("SavedData_Settings.unreadable"), cases[0].storedText);
     // With the right key the fixture's record reads as written.
     store().SetString("SavedData_Settings", cases[0].storedText);
-    EXPECT_EQ(Start().PlayerSettings, SettingsStore());
+    Start().SaveData();
+    EXPECT_EQ(manager_->PlayerSettings, SettingsStore());
     EXPECT_FALSE(store().HasKey("SavedData_Settings.unreadable-2"));
 }
 

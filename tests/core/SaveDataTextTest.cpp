@@ -73,6 +73,50 @@ TEST(StoredText, RoundTripsAndIgnoresTrailingZeroBytes) {
     EXPECT_EQ(*fromPadded, progress);
 }
 
+TEST(StoredText, TheWriterRefusesWhatTheReaderWouldRefuse) {
+    auto codec = StoredRecordCodec::Create(save_test::kKey);
+    ASSERT_TRUE(codec);
+    // Five million collected flags: more list entries than the reader takes.
+    AnalyticsStore tooMany;
+    tooMany.collectables.assign(5'000'000, true);
+    const auto refused = codec->EncodeText(tooMany);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("the game reads at most 4194304"), std::string::npos) << refused.error();
+    EXPECT_FALSE(codec->EncodeGraph(tooMany));
+
+    // Just within every limit, the text is written and reads back.
+    AnalyticsStore largest;
+    largest.collectables.assign(engine::nrbf::kMaxRecordListEntries - 20, true);
+    const auto text = codec->EncodeText(largest);
+    ASSERT_TRUE(text) << text.error();
+    const auto back = codec->DecodeText<AnalyticsStore>(*text);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ((*back)->collectables.size(), largest.collectables.size());
+
+    // Many small lists: within the entry count, beyond the reader's objects.
+    AnalyticsStore manyLists;
+    manyLists.ownedStatUpgradeTier.assign(40'000, std::vector<int32_t>{1});
+    const auto lists = codec->EncodeText(manyLists);
+    ASSERT_FALSE(lists);
+    EXPECT_NE(lists.error().find("objects; at most"), std::string::npos) << lists.error();
+
+    // A text longer than the reader's cap is refused before it is unescaped.
+    const auto tooLong =
+        codec->DecodeText<AnalyticsStore>(std::string(StoredRecordCodec::MaxTextBytes + 1, '%'));
+    ASSERT_FALSE(tooLong);
+    EXPECT_NE(tooLong.error().find("at most"), std::string::npos);
+}
+
+TEST_F(SaveDataTest, TheGamesOwnSaveOfATooLargeRecordFailsWithTheWritersMessage) {
+    SaveDataManager& save = Start();
+    save.SaveSingle(SaveDataManager::SaveDataTypes::SavedData_Analytics);
+    const std::string before = store().GetString("SavedData_Analytics");
+    save.PlayerAnalytics.collectables.assign(5'000'000, false);
+    save.SaveSingle(SaveDataManager::SaveDataTypes::SavedData_Analytics);
+    EXPECT_TRUE(Logged("Save data serialization failed! Reason: the record's lists hold"));
+    EXPECT_EQ(store().GetString("SavedData_Analytics"), before);
+}
+
 TEST(StoredText, EmptyTextMeansNothingStored) {
     auto codec = StoredRecordCodec::Create(save_test::kKey);
     const auto nothing = codec->DecodeText<SettingsStore>("");

@@ -7,6 +7,7 @@
 #include "SaveTool.h"
 #include "codec/SaveRecordFixtures.h"
 #include "core/SaveDataFixture.h"
+#include "core/StoredRecordCodec.h"
 #include "platform/engine/Settings.h"
 
 namespace {
@@ -117,6 +118,9 @@ TEST_F(SaveToolTest, BadInputGivesAMessageAndAFailingExitCode) {
         {{"encode", "--key", key, ambiguous}, "give --type"},
         {{"encode", "--key", key, (dir_ / "missing.json").string()}, "cannot open"},
         {{"show", "--key", key, (dir_ / "missing.sqlite").string()}, "cannot read the store"},
+        {{"encode", "--key", key, dir_.string()}, "is a directory"},
+        {{"show", "--key", key, dir_.string()}, "cannot read the store"},
+        {{"decode", "--key", key, std::string(StoredRecordCodec::MaxTextBytes + 1, 'A')}, "longer than"},
     };
     for (const auto& [args, message] : failures) {
         const Outcome outcome = RunTool(args);
@@ -137,6 +141,50 @@ TEST_F(SaveToolTest, BadInputGivesAMessageAndAFailingExitCode) {
         EXPECT_EQ(outcome.code, 2);
         EXPECT_NE(outcome.err.find("usage: drivora-save"), std::string::npos);
     }
+}
+
+TEST_F(SaveToolTest, InputIsCappedAtTheLongestRecordTheGameReads) {
+    // Standard input that never ends (as /dev/zero) is cut off at the cap, not read into memory whole.
+    struct Endless : std::streambuf {
+        char zeros[4096] = {};
+        size_t served = 0;
+        int_type underflow() override {
+            served += sizeof zeros;
+            setg(zeros, zeros, zeros + sizeof zeros);
+            return 0;
+        }
+    } endless;
+    std::istream in(&endless);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"decode", "--key", cases_[0].key, "-"};
+    EXPECT_EQ(savetool::Run(args, in, out, err), 1);
+    EXPECT_NE(err.str().find("longer than"), std::string::npos) << err.str();
+    EXPECT_LE(endless.served, StoredRecordCodec::MaxTextBytes + (size_t{1} << 17));
+
+    const Outcome usage = RunTool({});
+    EXPECT_NE(usage.err.find(std::to_string(StoredRecordCodec::MaxTextBytes)), std::string::npos);
+}
+
+TEST_F(SaveToolTest, EncodeRefusesARecordTheGameWouldRefuseToRead) {
+    // More inner lists than the reader takes objects (each list is two), in a small JSON.
+    std::string json = R"({"PlayerCash": 1, "ownedStatUpgradeTier": [[1])";
+    for (int i = 1; i < 40'000; ++i) json += ",[1]";
+    json += "]}";
+    const Outcome outcome = RunTool({"encode", "--key", cases_[0].key, "--type", "analytics", "-"}, json);
+    EXPECT_EQ(outcome.code, 1);
+    EXPECT_NE(outcome.err.find("objects; at most"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+}
+
+TEST_F(SaveToolTest, ShowListsSpareKeysOfEveryTypeAndARecordThatIsNotText) {
+    store().SetString("SavedData_Settings", cases_[0].storedText);
+    store().SetInt("SavedData_Analytics", 5);
+    ASSERT_TRUE(store().CopyKey("SavedData_Analytics", "SavedData_Analytics.unreadable"));
+    const Outcome shown = RunTool({"show", "--key", cases_[0].key, storePath_});
+    EXPECT_EQ(shown.code, 1);
+    EXPECT_EQ(Json(shown.out)["SavedData_Settings"], cases_[0].fields);
+    EXPECT_NE(shown.err.find("SavedData_Analytics: the stored value is not text"), std::string::npos);
+    EXPECT_NE(shown.err.find("\"SavedData_Analytics.unreadable\" (not text"), std::string::npos) << shown.err;
 }
 
 TEST_F(SaveToolTest, AStoreWithAnUnreadableRecordShowsTheOtherAndFails) {

@@ -45,6 +45,46 @@ TEST(Sequences, StartRunsToTheFirstWaitThenResumesAfterUpdate) {
     EXPECT_FALSE(handle.IsRunning());
 }
 
+namespace {
+
+// Starts a one-frame wait from inside the first frame, in Update or in FixedUpdate, and notes in
+// which frame the wait ended.
+struct StartsAFrameWait : engine::Component {
+    bool fromFixedUpdate = false;
+    int64_t startedIn = -1, resumedIn = -1;
+
+protected:
+    void Update() override {
+        if (!fromFixedUpdate && startedIn < 0) StartSequence(Wait());
+    }
+    void FixedUpdate() override {
+        if (fromFixedUpdate && startedIn < 0) StartSequence(Wait());
+    }
+
+private:
+    Sequence Wait() {
+        startedIn = engine::Time::frameCount();
+        co_await engine::NextFrame();
+        resumedIn = engine::Time::frameCount();
+    }
+};
+
+}  // namespace
+
+TEST(Sequences, AFrameWaitStartedInsideAFrameEndsInTheNextFrame) {
+    for (const bool fromFixedUpdate : {false, true}) {
+        SCOPED_TRACE(fromFixedUpdate ? "started in FixedUpdate" : "started in Update");
+        Runtime runtime;
+        auto* owner = GameObject::Create("owner")->AddComponent<StartsAFrameWait>();
+        owner->fromFixedUpdate = fromFixedUpdate;
+        runtime.Frame(0.02f);
+        ASSERT_GE(owner->startedIn, 0);
+        EXPECT_EQ(owner->resumedIn, -1) << "not resumed in the frame that started it";
+        runtime.Frame(0.02f);
+        EXPECT_EQ(owner->resumedIn, owner->startedIn + 1);
+    }
+}
+
 TEST(Sequences, NestedSequenceRunsToItsEndBeforeTheCallerGoesOn) {
     EventLog log;  // outlives the runtime, whose teardown still logs
     Runtime runtime;

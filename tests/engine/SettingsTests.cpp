@@ -6,6 +6,7 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Settings.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -56,4 +57,28 @@ TEST_F(SettingsTest, BrokenFileOrValuesFallBack) {
     engine::Settings::Override("test.count", "seven");
     EXPECT_EQ(engine::Settings::GetInt("test.count", 3), 3);
     EXPECT_EQ(engine::Settings::EnvironmentName("ads.test-mode"), "DRIVORA_ADS_TEST_MODE");
+}
+
+TEST_F(SettingsTest, AnOutOfRangeNumberLosesOnlyItsOwnSetting) {
+    LogCapture log;
+    WriteFile(R"({"test.before": "kept", "test.huge": 1e400, "test.nested": {"deep": -1e999},
+                  "test.after": 12, "test.text": "1e400"})");
+    engine::Settings::Reload();
+    EXPECT_EQ(engine::Settings::GetString("test.before"), "kept");
+    EXPECT_EQ(engine::Settings::GetInt("test.after"), 12);
+    EXPECT_EQ(engine::Settings::GetString("test.text"), "1e400");
+    EXPECT_FALSE(engine::Settings::Find("test.huge"));
+    EXPECT_TRUE(log.Saw("'test.huge'") && log.Saw("1e400")) << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.Saw("'test.nested'") && log.Saw("-1e999"));
+    EXPECT_FALSE(log.Saw("not a JSON object"));
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeReadIsIgnored) {
+    LogCapture log;
+    std::filesystem::create_directories(dir_ / "settings.json");
+    engine::Settings::SetDefault("test.host", "default.example");
+    engine::Settings::Reload();
+    EXPECT_EQ(engine::Settings::GetString("test.host"), "default.example");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("it is a directory"), std::string::npos) << log.lines[0];
 }

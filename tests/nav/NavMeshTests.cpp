@@ -12,6 +12,7 @@
 #include "platform/nav/NavMeshBuilder.h"
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/DebugDraw.h"
+#include "support/LogCapture.h"
 
 using engine::NavMesh;
 using engine::NavMeshBuilder;
@@ -219,6 +220,24 @@ TEST(NavMeshBuild, TheCacheIsReusedForTheSameInputAndRebuiltOtherwise) {
     EXPECT_FALSE(engine::NavMeshData::Load((directory / "missing.nav").string()));
     std::filesystem::remove_all(directory);
     engine::Log::SetQuiet(false);
+}
+
+TEST(NavMeshBuild, AFailedCacheWriteLeavesNoPartFileAndIsLogged) {
+    LogCapture log;
+    const auto directory =
+        std::filesystem::temp_directory_path() / ("navcache-full-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory);
+    const std::string path = (directory / "street.nav").string();
+    // The part file lands on a device that is always full.
+    std::filesystem::create_symlink("/dev/full", path + ".part");
+
+    auto built = NavMeshBuilder::BuildCached(Street(), CarAgent(), path);
+    EXPECT_TRUE(built) << "the mesh is still built and used";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".part")));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(log.Saw("cannot be written")) << ::testing::PrintToString(log.lines);
+    EXPECT_TRUE(log.Saw("No space left on device")) << ::testing::PrintToString(log.lines);
+    std::filesystem::remove_all(directory);
 }
 
 struct LineCounter : engine::DebugDraw {

@@ -152,6 +152,19 @@ TEST_P(GpuRenderTest, AColouredBoxAndTheInterfaceLandWhereTheyShould) {
     host->renderer().RemoveUiLayer(&ui);
 }
 
+TEST_P(GpuRenderTest, InstanceColoursTintBoxesThatShareOneDraw) {
+    const auto white = Paint(Material::Shader::Unlit, Color::white);
+    engine::MeshRenderer* left = Box({-2, 0, 0}, {2, 2, 2}, white);
+    engine::MeshRenderer* right = Box({2, 0, 0}, {2, 2, 2}, white);
+    right->SetMesh(left->mesh());
+    left->instanceColor = Color::red;
+    right->instanceColor = Color::blue;
+    Draw();
+    EXPECT_EQ(host->renderer().lastFrameStats().drawCalls, 1);
+    EXPECT_TRUE(Near(Pixel(160 - 45, 120), {255, 0, 0, 255})) << "left box";
+    EXPECT_TRUE(Near(Pixel(160 + 45, 120), {0, 0, 255, 255})) << "right box";
+}
+
 TEST_P(GpuRenderTest, ScreenshotsAndReadPixelsHoldTheFrameBottomRowFirst) {
     // Red above the middle, green below it.
     Box({0, 1.5f, 0}, {20, 3, 1}, Paint(Material::Shader::Unlit, Color::red));
@@ -209,6 +222,53 @@ TEST_P(GpuRenderTest, TheSunLightsTheFacesTurnedTowardsIt) {
     const Color32 lit = Pixel(160, 120);
     EXPECT_GT(lit.r, 150);
     EXPECT_LT(lit.g, 5);
+}
+
+TEST_P(GpuRenderTest, ASpotLightLightsOnlyInsideItsCone) {
+    engine::RenderSettings::ambient.intensity = 0;
+    Box(Vector3::zero, {20, 20, 0.1f}, Paint(Material::Shader::Lit, Color::white));
+    engine::GameObject* lamp = engine::GameObject::Create("Spot");
+    lamp->transform().SetPosition({0, 0, -3});
+    auto* spot = lamp->AddComponent<engine::Light>();
+    spot->type = engine::Light::Type::Spot;
+    spot->spotAngle = 30;  // about 0.8 units wide on the wall, 3 units away
+    spot->range = 20;
+    Draw();
+    EXPECT_GT(Pixel(160, 120).r, 150) << "inside the cone";
+    EXPECT_TRUE(Near(Pixel(215, 120), {0, 0, 0, 255})) << "2.5 units to the side, outside the cone";
+    spot->type = engine::Light::Type::Point;
+    Draw();
+    EXPECT_GT(Pixel(215, 120).r, 60) << "a point light at the same place reaches there";
+    spot->type = engine::Light::Type::Spot;
+    lamp->transform().SetRotation(engine::Quaternion::LookRotation(Vector3::back));
+    Draw();
+    EXPECT_TRUE(Near(Pixel(160, 120), {0, 0, 0, 255})) << "turned away, it lights nothing";
+}
+
+// A light beside the camera, facing a dark red wall: the highlight sits in the middle of the frame.
+TEST_P(GpuRenderTest, SmoothSurfacesCatchHighlightsAndMetalTintsThem) {
+    engine::RenderSettings::ambient.intensity = 0;
+    auto wall = Paint(Material::Shader::Lit, Color(0.5f, 0, 0, 1));
+    Box(Vector3::zero, {20, 20, 0.1f}, wall);
+    engine::GameObject* lamp = engine::GameObject::Create("Lamp");
+    lamp->transform().SetPosition({0, 0, -5});
+    lamp->AddComponent<engine::Light>()->range = 20;
+    Draw();
+    const Color32 matte = Pixel(160, 120);
+    EXPECT_GT(matte.r, 40);
+    EXPECT_LT(matte.g, 3) << "smoothness 0: plain diffuse, no highlight";
+
+    wall->smoothness = 0.9f;
+    Draw();
+    const Color32 gloss = Pixel(160, 120);
+    EXPECT_GT(gloss.g, 200) << "a clear-coat highlight is white";
+    EXPECT_LT(Pixel(300, 120).g, gloss.g / 4) << "and tight: it fades away from the mirror direction";
+
+    wall->metallic = 1;
+    Draw();
+    const Color32 metal = Pixel(160, 120);
+    EXPECT_GT(metal.r, 200);
+    EXPECT_LT(metal.g, 3) << "a metal's highlight takes its colour";
 }
 
 TEST_P(GpuRenderTest, FogHidesFarGeometryAndTheSkyFillsASkyboxCamera) {

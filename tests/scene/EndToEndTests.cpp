@@ -140,6 +140,25 @@ TEST_F(EndToEnd, MenusWorkWithAControllerAlone) {
     EXPECT_FALSE(SaveDataManager::Instance->PlayerAnalytics.isMap2Owned);
 }
 
+TEST_F(EndToEnd, AnOpenPopupTakesTheTouchesAndTheBackKeyDismissesItAlone) {
+    BootToGarage();
+    Tap(Screen::BikeSelect, "Continue");
+    Tap(Screen::BikeCustomise, "Continue");
+    ASSERT_EQ(Active(), Screen::LevelSelect);
+    Tap(Screen::LevelSelect, "RUVIRUR CITY");
+    MessagePopupManager& popup = *MessagePopupManager::Instance;
+    ASSERT_TRUE(popup.IsOpen());
+
+    Tap(Screen::LevelSelect, "TOWNSCAPE");
+    EXPECT_EQ(Active(), Screen::LevelSelect) << "the city card beneath the popup takes no touch";
+
+    PressKey(engine::KeyCode::Escape);
+    EXPECT_FALSE(popup.IsOpen());
+    EXPECT_FALSE(popup.StoredYesFunction || popup.StoredNoFunction) << "neither answer stays armed";
+    EXPECT_EQ(Active(), Screen::LevelSelect) << "the screen beneath did not step back";
+    EXPECT_FALSE(SaveDataManager::Instance->PlayerAnalytics.isMap2Owned);
+}
+
 }  // namespace
 
 TEST_F(EndToEnd, ChangeRiderAndBackThenQuitFromTheQuitScreen) {

@@ -170,6 +170,18 @@ TEST_F(PreferenceStoreTest, ACorruptFileIsMovedAsideAndAnEmptyStoreStarts) {
     EXPECT_EQ(PreferenceStore::Open(path_)->GetInt("fresh"), 1);
 }
 
+TEST_F(PreferenceStoreTest, AnEmptyFileFoundAtStartIsWarnedAbout) {
+    std::ofstream(path_, std::ios::binary).flush();
+    auto store = PreferenceStore::Open(path_);
+    EXPECT_TRUE(store->isPersistent());
+    EXPECT_TRUE(Logged("was an empty file (0 bytes)"));
+    lines_.clear();
+    store->SetInt("a", 1);
+    store.reset();
+    PreferenceStore::Open(path_);
+    EXPECT_FALSE(Logged("empty file"));
+}
+
 TEST_F(PreferenceStoreTest, AFileThatCannotBeCreatedLeavesAMemoryOnlyStore) {
     auto store = PreferenceStore::Open((dir_ / "missing-dir" / "prefs.sqlite").string());
     EXPECT_FALSE(store->isPersistent());

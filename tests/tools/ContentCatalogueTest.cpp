@@ -8,6 +8,8 @@
 #include <string>
 
 #include "CityFixture.h"
+#include "core/AnalyticsStore.h"
+#include "core/GameManager.h"
 
 using citytest::Cities;
 using nlohmann::json;
@@ -65,16 +67,15 @@ TEST(ContentCatalogueTest, BikesArePricedForTheProgressOfTheFirstCity) {
         EXPECT_LT(bike["defaultPaintId"].get<size_t>(), Load("customisation.json")["paints"].size());
         EXPECT_LT(bike["defaultWheelId"].get<size_t>(), Load("customisation.json")["wheels"].size());
     }
-    // Dearer than the starting credits plus the largest single reward...
-    const json tuning = Load("tuning.json");
-    EXPECT_GT(bikes[1]["price"].get<int>(), tuning["CashManager"]["startingCredits"].get<int>() + 10000);
+    // Dearer than the credits a new player starts with plus the largest single reward...
+    EXPECT_GT(bikes[1]["price"].get<int>(), AnalyticsStore{}.PlayerCash + 10000);
     // ...and bikes 1 and 2 together earned long before the second city's price on the first city alone.
     int firstCity = 0;
     for (const CityMap::Collectable& c : Cities()[0].collectables)
         firstCity += c.type == 0 ? 7500 : c.type == 1 ? 5000 : 10000;
     const int both = bikes[1]["price"].get<int>() + bikes[2]["price"].get<int>();
     EXPECT_LT(both, firstCity / 4);
-    EXPECT_LT(both, tuning["CashManager"]["map1Price"].get<int>() / 4);
+    EXPECT_LT(both, GameManager::Map2Price / 4);
 }
 
 TEST(ContentCatalogueTest, RidersAndTheirRagdolls) {

@@ -113,6 +113,23 @@ TEST_F(ScreenStackTest, HidingBelowTheTopShowsTheTopAgain) {
     EXPECT_EQ(log.lines, Lines{"hide 3"});
 }
 
+TEST_F(ScreenStackTest, WithThreeOpenClosingOneActivatesTheNewTopNotTheOldest) {
+    manager->SetScreen(ScreenType::BikeSelect, true, true);
+    manager->SetScreen(ScreenType::Backscreen, false, true);
+    manager->SetScreen(ScreenType::Rating, false, true);
+    log.Clear();
+    manager->HideScreen(ScreenType::Rating);
+    EXPECT_EQ(log.lines, (Lines{"hide 13", "show 3"}));
+    EXPECT_EQ(manager->activeScreen, ScreenType::Backscreen);
+
+    manager->SetScreen(ScreenType::Rating, false, true);
+    log.Clear();
+    manager->HideScreen(ScreenType::Backscreen);
+    EXPECT_EQ(log.lines, (Lines{"hide 3", "show 13"})) << "closing the middle one shows the top again";
+    EXPECT_EQ(manager->activeScreen, ScreenType::Rating);
+    EXPECT_EQ(manager->activeScreens, (std::vector<ScreenType>{ScreenType::BikeSelect, ScreenType::Rating}));
+}
+
 TEST_F(ScreenStackTest, ClosingOthersHidesEveryOpenScreenOldestFirst) {
     manager->SetScreen(ScreenType::BikeSelect, true, true);
     manager->SetScreen(ScreenType::Backscreen, false, true);

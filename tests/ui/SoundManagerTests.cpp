@@ -136,11 +136,13 @@ TEST_F(SoundTest, SoundWithoutSourceIsIgnored) {
 }
 
 TEST_F(SoundTest, PauseAdjustAndStop) {
-    sound->PlaySound(Sound::NotificationBeep, 1, 1, false);
+    sound->PlaySound(Sound::NotificationBeep, 1, 1, true);
     sound->AdjustSound(Sound::NotificationBeep, 0.5f, 0.25f);
     EXPECT_EQ(beep->pitch, 0.5f);
     EXPECT_EQ(beep->volume, 0.25f);
-    EXPECT_FALSE(beep->loop) << "the loop flag is kept";
+    EXPECT_TRUE(beep->loop) << "adjusting without a loop flag keeps the one playing";
+    sound->AdjustSound(Sound::NotificationBeep, 0.5f, 0.25f, false);
+    EXPECT_FALSE(beep->loop);
     sound->PauseSound(Sound::NotificationBeep);
     EXPECT_FALSE(beep->isPlaying());
     sound->UnPauseSound(Sound::NotificationBeep);

@@ -55,7 +55,8 @@ TEST_F(CityWorldGarage, TheShowroomStandsOnTheOriginWithItsFloorAtMinusThree) {
     root->GetComponentsInChildren(lights);
     ASSERT_EQ(lights.size(), 4u);
     EXPECT_EQ(lights[0]->type, engine::Light::Type::Directional);
-    EXPECT_EQ(lights[3]->type, engine::Light::Type::Point) << "the spotlight lights as a point light";
+    EXPECT_EQ(lights[3]->type, engine::Light::Type::Spot);
+    EXPECT_EQ(lights[3]->spotAngle, 60);
     EXPECT_EQ(lights[3]->transform().position(), Vector3(0, 6, 0));
 }
 

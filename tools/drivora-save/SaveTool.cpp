@@ -1,5 +1,8 @@
 #include "SaveTool.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -26,10 +29,16 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-constexpr const char* kUsageText =
-    "usage: drivora-save decode [--raw] [--key KEY] [--type settings|analytics] TEXT|-\n"
-    "       drivora-save encode [--raw] [--key KEY] [--type settings|analytics] FILE|-\n"
-    "       drivora-save show [--key KEY] [--type settings|analytics] [STORE]\n";
+// Inputs longer than the longest stored text the game reads are refused unread.
+constexpr size_t kMaxInputBytes = StoredRecordCodec::MaxTextBytes;
+
+void PrintUsage(std::ostream& err) {
+    err << "usage: drivora-save decode [--raw] [--key KEY] [--type settings|analytics] TEXT|-\n"
+           "       drivora-save encode [--raw] [--key KEY] [--type settings|analytics] FILE|-\n"
+           "       drivora-save show [--key KEY] [--type settings|analytics] [STORE]\n"
+        << "Inputs (TEXT, FILE or standard input) are at most " << kMaxInputBytes
+        << " bytes, the longest record the game reads.\n";
+}
 
 enum class RecordType { Settings, Analytics };
 
@@ -96,17 +105,37 @@ StoredRecordCodec MakeCodec(const Options& options) {
     return std::move(*codec);
 }
 
-std::string ReadAll(std::istream& stream) {
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+Failure TooLong(std::string_view what) {
+    return Failure{
+        fmt::format("{} is longer than {} bytes, the longest record the game reads", what, kMaxInputBytes)};
+}
+
+// At most kMaxInputBytes of `stream`; longer input is refused, whatever feeds it (/dev/zero included).
+std::string ReadAll(std::istream& stream, std::string_view what) {
+    std::string text;
+    char chunk[1 << 16];
+    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+        if (text.size() + static_cast<size_t>(stream.gcount()) > kMaxInputBytes) throw TooLong(what);
+        text.append(chunk, static_cast<size_t>(stream.gcount()));
+    }
+    if (stream.bad()) throw Failure{fmt::format("cannot read {}", what)};
+    return text;
 }
 
 // The operand as text: "-" is standard input; for encode any other operand names a file.
 std::string Input(const Options& options, std::istream& in, bool operandIsFile) {
-    if (*options.operand == "-") return ReadAll(in);
-    if (!operandIsFile) return *options.operand;
-    std::ifstream file(*options.operand, std::ios::binary);
-    if (!file) throw Failure{fmt::format("cannot open {}", *options.operand)};
-    return ReadAll(file);
+    const std::string& operand = *options.operand;
+    if (operand == "-") return ReadAll(in, "standard input");
+    if (!operandIsFile) {
+        if (operand.size() > kMaxInputBytes) throw TooLong("the text");
+        return operand;
+    }
+    std::error_code error;
+    if (std::filesystem::is_directory(operand, error))
+        throw Failure{fmt::format("{} is a directory", operand)};
+    std::ifstream file(operand, std::ios::binary);
+    if (!file) throw Failure{fmt::format("cannot open {}: {}", operand, std::strerror(errno))};
+    return ReadAll(file, operand);
 }
 
 template <typename Record>
@@ -207,8 +236,15 @@ int Show(const Options& options, std::ostream& out, std::ostream& err) {
     for (const auto& [saveType, recordType] : records) {
         if (options.type && *options.type != recordType) continue;
         const std::string key(SaveDataManager::KeyName(saveType));
-        if (!store->HasKey(key)) {
+        const auto stored = store->TypeOf(key);
+        if (!stored) {
             shown[key] = nullptr;
+            continue;
+        }
+        if (*stored != engine::PreferenceStore::ValueType::Text) {
+            err << "drivora-save: " << key << ": the stored value is not text, so it is no record\n";
+            shown[key] = nullptr;
+            status = kFailed;
             continue;
         }
         try {
@@ -220,11 +256,12 @@ int Show(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
     out << shown.dump(2) << "\n";
-    // Texts the game could not read were kept under spare keys; say where they are.
+    // Values the game could not read were kept under spare keys, whatever their type; say where.
     for (const std::string& key : store->Keys()) {
-        if (key.find(".unreadable") != std::string::npos) {
-            err << "drivora-save: the store also keeps an unreadable record under \"" << key << "\"\n";
-        }
+        if (key.find(".unreadable") == std::string::npos) continue;
+        const bool text = store->TypeOf(key) == engine::PreferenceStore::ValueType::Text;
+        err << "drivora-save: the store also keeps an unreadable record under \"" << key << "\""
+            << (text ? "" : " (not text: copy it out with sqlite3)") << "\n";
     }
     return status;
 }
@@ -234,7 +271,7 @@ int Show(const Options& options, std::ostream& out, std::ostream& err) {
 int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
     const auto options = ParseArguments(args, err);
     if (!options) {
-        err << kUsageText;
+        PrintUsage(err);
         return kUsage;
     }
     try {

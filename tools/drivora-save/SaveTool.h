@@ -9,7 +9,9 @@
 //       both records straight from a preference store file (the game's own by default)
 //
 // "-" reads standard input. Without --type the record type is recognised from the input. The key
-// defaults to the game's save.encryption_key setting. Bad input ends with a message and exit code 1,
+// defaults to the game's save.encryption_key setting. Inputs are capped at the longest stored text the
+// game reads (StoredRecordCodec::MaxTextBytes), and encode refuses records the game would refuse to
+// read. Bad input (too long, a directory, unreadable, undecodable) ends with a message and exit code 1,
 // a bad command line with the usage and exit code 2.
 #pragma once
 

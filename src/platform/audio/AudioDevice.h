@@ -21,6 +21,8 @@ public:
     // ignores it.
     virtual void AdvanceFrame(double seconds) = 0;
     virtual std::string_view name() const = 0;
+    // Why the last Open failed, in the device's own words (empty when it did not fail).
+    virtual std::string_view failureReason() const { return {}; }
 };
 
 }  // namespace engine

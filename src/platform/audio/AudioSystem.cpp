@@ -5,6 +5,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioDevice.h"
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 
@@ -24,7 +25,9 @@ AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device) : device_(std::mov
     current_ = this;
     if (!device_) device_ = std::make_unique<NullAudioDevice>();
     if (!device_->Open(voices_)) {
-        Log::Warning("Audio: the {} device could not be opened; sound is muted.", device_->name());
+        const std::string_view reason = device_->failureReason();
+        Log::Warning("Audio: no sound device could be opened{}{}{}; the game runs muted.",
+                     reason.empty() ? "" : " (", reason, reason.empty() ? "" : ")");
         device_ = std::make_unique<NullAudioDevice>();
         device_->Open(voices_);
     }
@@ -120,6 +123,7 @@ VoiceMixer::VoiceParams AudioSystem::ParamsFor(const AudioSource& source, float 
 }
 
 void AudioSystem::Render() {
+    FrameProfile::Scope audio(FramePhase::Audio);
     for (size_t i = 0; i < sources_.size(); ++i) {
         AudioSource& source = *sources_[i];
         if (listeners_.empty() && !warnedNoListener_ && source.spatialBlend > 0 && source.voice_ >= 0) {

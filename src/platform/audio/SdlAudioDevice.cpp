@@ -1,6 +1,7 @@
 #include "platform/audio/SdlAudioDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -8,6 +9,27 @@
 #include "platform/engine/Log.h"
 
 namespace engine {
+namespace {
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// The system sound library writes its own diagnostics to standard error (a page of them on a
+// machine without a sound card) before SDL reports the failure. SDL loads that library at run time,
+// so its message handler is reached the same way; where the library is absent nothing happens.
+void QuietSystemSoundLibrary() {
+    static const bool done = [] {
+        void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+        if (!library) return true;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler")))
+            set(&IgnoreAlsaMessage);
+        return true;  // the library stays loaded: SDL shares it, and with it the handler
+    }();
+    (void)done;
+}
+
+}  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() {
     Close();
@@ -15,8 +37,10 @@ SdlAudioDevice::~SdlAudioDevice() {
 
 bool SdlAudioDevice::Open(VoiceMixer& mixer) {
     Close();
+    failure_.clear();
+    QuietSystemSoundLibrary();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning("Audio: SDL audio is unavailable ({}).", SDL_GetError());
+        failure_ = std::string("SDL audio is unavailable: ") + SDL_GetError();
         return false;
     }
     ownsSubsystem_ = true;
@@ -32,7 +56,7 @@ bool SdlAudioDevice::Open(VoiceMixer& mixer) {
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-        Log::Warning("Audio: no sound device could be opened ({}).", SDL_GetError());
+        failure_ = SDL_GetError();
         Close();
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/audio/AudioDevice.h"
 
@@ -17,6 +18,7 @@ public:
     void Close() override;
     void AdvanceFrame(double) override {}
     std::string_view name() const override { return "SDL"; }
+    std::string_view failureReason() const override { return failure_; }
 
 private:
     static void Callback(void* self, uint8_t* stream, int length);
@@ -24,6 +26,7 @@ private:
     VoiceMixer* mixer_ = nullptr;
     uint32_t device_ = 0;
     bool ownsSubsystem_ = false;
+    std::string failure_;
 };
 
 }  // namespace engine

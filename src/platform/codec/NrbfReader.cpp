@@ -107,6 +107,31 @@ CodecResult<size_t> Reader::Read(std::span<const uint8_t> bytes, Graph& graph) {
     return at_;
 }
 
+std::string Reader::ExceedsLimits(const Graph& graph) const {
+    uint64_t slots = 0;
+    for (const ObjectRecord& object : graph.objects) {
+        if (object.kind == ObjectRecord::Kind::Instance) slots += graph.classes[object.layout].memberCount;
+        if (object.kind == ObjectRecord::Kind::ObjectArray) slots += object.count;
+    }
+    if (graph.objects.size() > limits_.maxObjects) {
+        return fmt::format("the graph has {} objects; at most {} are read", graph.objects.size(),
+                           limits_.maxObjects);
+    }
+    if (slots > limits_.maxSlots) {
+        return fmt::format("the graph has {} member and array slots; at most {} are read", slots,
+                           limits_.maxSlots);
+    }
+    if (graph.classes.size() > limits_.maxClasses) {
+        return fmt::format("the graph has {} classes; at most {} are read", graph.classes.size(),
+                           limits_.maxClasses);
+    }
+    if (graph.libraries.size() > limits_.maxLibraries) {
+        return fmt::format("the graph has {} libraries; at most {} are read", graph.libraries.size(),
+                           limits_.maxLibraries);
+    }
+    return {};
+}
+
 bool Reader::Fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     return false;

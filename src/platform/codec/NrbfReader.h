@@ -33,6 +33,9 @@ public:
     // Replaces `graph` with the graph in `bytes` and answers the number of bytes up to and including
     // the end record. The graph's names point into `bytes`. A Reader keeps its working storage.
     CodecResult<size_t> Read(std::span<const uint8_t> bytes, Graph& graph);
+    // Why a graph this big would be refused when read back (objects, slots, classes, libraries);
+    // empty when it is within the limits. Writers check this before they write.
+    std::string ExceedsLimits(const Graph& graph) const;
 
 private:
     // Each step answers false once the input is found wanting; the first reason is kept in error_.

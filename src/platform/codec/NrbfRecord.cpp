@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view kItems = "_items", kSize = "_size", kVersion = "_version";
 constexpr std::string_view kEnumValue = "value__";
-// Decoded list entries, all lists together: far above any real record, far below what hurts.
-constexpr size_t kMaxDecodedElements = size_t{1} << 22;
 
 TypeRef Int32Type() {
     return TypeRef::Primitive(PrimitiveType::Int32);
@@ -50,6 +48,7 @@ void RecordEncoder::Begin(std::string_view library, Graph& graph) {
     types_.clear();
     values_.clear();
     emptyBooleans_ = emptyInt32s_ = emptyLists_ = kNone;
+    listEntries_ = 0;
     listLayouts_.clear();
 }
 
@@ -92,6 +91,7 @@ uint32_t RecordEncoder::ListLayout(std::string_view listClass, const TypeRef& it
 
 uint32_t RecordEncoder::NewList(std::string_view listClass, const TypeRef& itemsType, uint32_t items,
                                 size_t size) {
+    listEntries_ += size;
     const uint32_t list = graph_->AddInstance(ListLayout(listClass, itemsType));
     graph_->SetValue(list, 0, Value::Object(items));
     graph_->SetValue(list, 1, Value::Int32(static_cast<int32_t>(size)));
@@ -316,7 +316,7 @@ uint32_t RecordDecoder::ListItems(std::string_view name, const Value& value, std
         return kNone;
     }
     elements_ += static_cast<uint32_t>(storedSize);
-    if (elements_ > kMaxDecodedElements) {
+    if (elements_ > kMaxRecordListEntries) {
         Fail("the record's lists are too large");
         return kNone;
     }

@@ -40,6 +40,10 @@ uint32_t ListCapacity(size_t count);
 template <typename T>
 concept Enumeration = std::is_enum_v<T> && sizeof(T) == sizeof(int32_t);
 
+// List entries a decoded record may hold, all its lists together: far above any real record, far below
+// what hurts. The encoder counts the same way, so that nothing is written that cannot be read back.
+inline constexpr size_t kMaxRecordListEntries = size_t{1} << 22;
+
 using BoolList = std::vector<bool>;
 using Int32List = std::vector<int32_t>;
 using Int32ListList = std::vector<std::vector<int32_t>>;
@@ -54,6 +58,8 @@ public:
         Record::VisitMembers(record, *this);
         End(className);
     }
+    // The entries of every list of the record encoded last, counted as the decoder counts them.
+    size_t listEntries() const { return listEntries_; }
 
     // ---- visitor
     void operator()(std::string_view name, bool value) {
@@ -94,6 +100,7 @@ private:
     std::vector<TypeRef> types_;
     std::vector<Value> values_;
     uint32_t emptyBooleans_ = kNone, emptyInt32s_ = kNone, emptyLists_ = kNone;
+    size_t listEntries_ = 0;
     // The layouts of the list classes added so far, by the address of their (static) name.
     std::vector<std::pair<const char*, uint32_t>> listLayouts_;
 };

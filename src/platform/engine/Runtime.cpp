@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/SequenceTask.h"
 #include "platform/engine/Time.h"
@@ -110,6 +111,7 @@ void Runtime::ForEachScene(const std::function<void(Scene&)>& visit) {
 // ---- the frame -----------------------------------------------------------------------------------
 
 void Runtime::Frame(float unscaledDeltaTime) {
+    FrameProfile::BeginFrame();
     inFrame_ = true;
     const float realDelta = std::max(0.0f, unscaledDeltaTime);
     const float gameDelta = std::min(realDelta, Time::maximumDeltaTime) * Time::timeScale_;
@@ -123,6 +125,7 @@ void Runtime::Frame(float unscaledDeltaTime) {
     for (Subsystem* subsystem : subsystems_) subsystem->SampleInput();
 
     // Fixed steps: as many whole steps as the game time allows, capped so a hitch cannot snowball.
+    FrameProfile::Switch(FramePhase::Fixed);
     const float step = Time::fixedDeltaTime_;
     fixedAccumulator_ += gameDelta;
     int steps = 0;
@@ -141,10 +144,13 @@ void Runtime::Frame(float unscaledDeltaTime) {
     if (fixedAccumulator_ >= step) fixedAccumulator_ = std::fmod(fixedAccumulator_, step);
     Time::deltaTime_ = gameDelta;
 
+    FrameProfile::Switch(FramePhase::Update);
     RunPendingStarts();
     CallFrameHook(&Component::Update, false);
     ResumeWaiting(detail::WaitKind::NextFrame);  // with the time and predicate waits
+    FrameProfile::Switch(FramePhase::Anim);
     for (Subsystem* subsystem : subsystems_) subsystem->Animate(gameDelta);
+    FrameProfile::Switch(FramePhase::Late);
     CallFrameHook(&Component::LateUpdate, false);
     ProcessDestroys();
     if (pendingSceneBuilder_) {
@@ -152,10 +158,13 @@ void Runtime::Frame(float unscaledDeltaTime) {
         LoadSceneNow(std::exchange(pendingSceneLoad_, {}), builder);
     }
 
+    FrameProfile::Switch(FramePhase::Render);
     for (Subsystem* subsystem : subsystems_) subsystem->Render();
+    FrameProfile::Switch(FramePhase::End);
     ResumeWaiting(detail::WaitKind::EndOfFrame);
     ProcessDestroys();
     inFrame_ = false;
+    FrameProfile::EndFrame();
 
     if (quitRequested_ && !quitSent_) SendApplicationQuit();
 }
@@ -227,11 +236,13 @@ void ForEachLiveComponent(Runtime& runtime, Visit&& visit) {
 void Runtime::SendApplicationFocus(bool hasFocus) {
     CallbackScope scope(*this);
     Application::SetFocused(hasFocus);
+    for (Subsystem* subsystem : subsystems_) subsystem->ApplicationFocusChanged(hasFocus);
     ForEachLiveComponent(*this, [&](Component& c) { c.OnApplicationFocus(hasFocus); });
 }
 
 void Runtime::SendApplicationPause(bool paused) {
     CallbackScope scope(*this);
+    for (Subsystem* subsystem : subsystems_) subsystem->ApplicationPauseChanged(paused);
     ForEachLiveComponent(*this, [&](Component& c) { c.OnApplicationPause(paused); });
 }
 

@@ -30,6 +30,9 @@ public:
     // An object is about to be destroyed or deactivated (physics raises trigger exits here).
     virtual void OnObjectDeactivating(GameObject& /*object*/) {}
     virtual void OnComponentDisabling(Component& /*component*/) {}
+    // The application's focus or pause changed (before the components hear of it).
+    virtual void ApplicationFocusChanged(bool /*hasFocus*/) {}
+    virtual void ApplicationPauseChanged(bool /*paused*/) {}
 };
 
 class Runtime {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +23,10 @@ public:
     static float GetFloat(std::string_view name, float fallback = 0);
     static bool GetBool(std::string_view name, bool fallback = false);
     static std::optional<std::string> Find(std::string_view name);
+
+    // Every setting whose value does not come from its default (an override, the environment for a
+    // known name, settings.json), with that value, by name.
+    static std::vector<std::pair<std::string, std::string>> NonDefaults();
 
     // Reads settings.json from the data directory (again). A missing file is fine; a broken one is
     // logged and ignored, so a typo never stops the game.

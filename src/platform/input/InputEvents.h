@@ -29,6 +29,9 @@ public:
     virtual void ControllerAxisChanged(int device, int axis, float value) = 0;
     // In g, in the device frame: lying flat face up reads (0, 0, -1).
     virtual void AccelerationChanged(Vector3 acceleration) = 0;
+    // Typing for a text field: UTF-8 text, with the editing keys as control characters ("\b" erases
+    // one character, "\n" submits, "\x1b" cancels). Key repeats of the editing keys count.
+    virtual void TextTyped(std::string_view text) = 0;
 };
 
 }  // namespace engine

@@ -69,6 +69,10 @@ void InputSystem::KeyChanged(int keyCode, bool down) {
     }
 }
 
+void InputSystem::TextTyped(std::string_view text) {
+    if (typingListener_) typingListener_(text);
+}
+
 void InputSystem::MouseMoved(Vector2 position) {
     mousePosition_ = position;
     touches_.Move(kMousePointer, position);

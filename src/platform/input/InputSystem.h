@@ -8,7 +8,9 @@
 // Sampling allocates nothing once the touch and axis lists have reached their working sizes.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Vector.h"
@@ -51,6 +53,10 @@ public:
     bool Rumble(int slot, float lowFrequency, float highFrequency, float seconds);
     // Releases every key and button, cancels every touch and returns every axis to rest.
     void ResetInputAxes();
+    // Where typing goes (the open text field); see InputEvents::TextTyped.
+    void SetTypingListener(std::function<void(std::string_view text)> listener) {
+        typingListener_ = std::move(listener);
+    }
 
 private:
     // InputEvents
@@ -66,6 +72,7 @@ private:
     void ControllerButtonChanged(int device, int button, bool down) override;
     void ControllerAxisChanged(int device, int axis, float value) override;
     void AccelerationChanged(Vector3 acceleration) override;
+    void TextTyped(std::string_view text) override;
 
     void SetControllerButton(int slot, int button, bool down);
     Vector3 SimulatedTilt() const;
@@ -80,6 +87,7 @@ private:
     Vector2 mousePosition_;
     Vector2 scrollDelta_;
     Vector3 acceleration_{0, 0, -1};
+    std::function<void(std::string_view)> typingListener_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,25 @@ int FromName(std::string_view name) {
 std::string_view Name(int code) {
     if (code < 0 || code >= kCount) return {};
     return Table().byCode[static_cast<size_t>(code)];
+}
+
+int FromScriptName(std::string_view word) {
+    if (word == "_") return '_';
+    std::string name(word);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    if (const int code = FromName(name); code != None) return code;
+    int code = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), code);
+    if (error != std::errc() || end != word.data() + word.size() || code <= None || code >= kCount)
+        return None;
+    return code;
+}
+
+std::string ScriptName(int code) {
+    std::string name(Name(code));
+    if (name.empty()) return std::to_string(code);
+    if (name != "_") std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
 }
 
 }  // namespace engine::KeyCode

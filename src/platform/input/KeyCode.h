@@ -16,6 +16,7 @@
 // bumper, 10 right bumper, 11 pad up, 12 pad down, 13 pad left, 14 pad right, 15 misc, 16..19 paddles.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace engine::KeyCode {
@@ -83,5 +84,12 @@ constexpr int JoystickButton(int joystick, int button) {
 int FromName(std::string_view name);
 // The name of a code, empty for a code without one.
 std::string_view Name(int code);
+
+// ---- names in input scripts, where a word cannot hold a space: "_" inside a name stands for a space
+// ("left_shift"), a lone "_" is the underscore key, and a number that is no key's name is a code.
+// None for a word that is neither.
+int FromScriptName(std::string_view word);
+// The script word of a code: its name with spaces as "_", or its number when it has no name.
+std::string ScriptName(int code);
 
 }  // namespace engine::KeyCode

@@ -63,6 +63,10 @@ void ScriptedInputSource::SetAcceleration(Vector3 acceleration) {
     queued_.push_back({.kind = Event::Kind::Acceleration, .vector = acceleration});
 }
 
+void ScriptedInputSource::TypeText(std::string text) {
+    queued_.push_back({.kind = Event::Kind::Text, .name = std::move(text)});
+}
+
 bool ScriptedInputSource::Rumble(int device, float lowFrequency, float highFrequency, float seconds) {
     if (std::find(plugged_.begin(), plugged_.end(), device) == plugged_.end()) return false;
     rumbles_.push_back({device, lowFrequency, highFrequency, seconds});
@@ -109,6 +113,9 @@ void ScriptedInputSource::Poll(InputEvents& events) {
                 break;
             case Event::Kind::Acceleration:
                 events.AccelerationChanged(event.vector);
+                break;
+            case Event::Kind::Text:
+                events.TextTyped(event.name);
                 break;
         }
     }

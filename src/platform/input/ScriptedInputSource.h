@@ -44,6 +44,9 @@ public:
     void SetControllerAxis(int device, int axis, float value);
     const std::vector<RumbleRequest>& rumbleRequests() const { return rumbles_; }
 
+    // ---- typing (see InputEvents::TextTyped)
+    void TypeText(std::string text);
+
     // ---- motion. The first vector makes the source report a real accelerometer.
     void SetAcceleration(Vector3 acceleration);
 
@@ -67,7 +70,8 @@ private:
             ControllerRemoved,
             ControllerButton,
             ControllerAxis,
-            Acceleration
+            Acceleration,
+            Text
         };
         Kind kind;
         int code = 0;   // key code, mouse button, device

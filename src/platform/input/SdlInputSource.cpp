@@ -12,7 +12,7 @@ namespace {
 
 // The event types this source takes from SDL's queue.
 constexpr std::pair<uint32_t, uint32_t> kInputRanges[] = {
-    {SDL_KEYDOWN, SDL_KEYUP},
+    {SDL_KEYDOWN, SDL_TEXTINPUT},
     {SDL_MOUSEMOTION, SDL_MOUSEWHEEL},
     {SDL_JOYAXISMOTION, SDL_CONTROLLERSENSORUPDATE},
     {SDL_FINGERDOWN, SDL_FINGERMOTION},
@@ -22,6 +22,24 @@ constexpr std::pair<uint32_t, uint32_t> kInputRanges[] = {
 bool IsInputEvent(uint32_t type) {
     return std::any_of(std::begin(kInputRanges), std::end(kInputRanges),
                        [type](const auto& range) { return type >= range.first && type <= range.second; });
+}
+
+// The keys that edit a text field, as typing (repeats included).
+void TranslateEditingKey(SDL_Keycode key, InputEvents& events) {
+    switch (key) {
+        case SDLK_BACKSPACE:
+            events.TextTyped("\b");
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            events.TextTyped("\n");
+            break;
+        case SDLK_ESCAPE:
+            events.TextTyped("\x1b");
+            break;
+        default:
+            break;
+    }
 }
 
 float StickValue(int16_t raw) {
@@ -156,10 +174,14 @@ void SdlInputSource::Translate(const SDL_Event& event, InputEvents& events) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (event.type == SDL_KEYDOWN) TranslateEditingKey(event.key.keysym.sym, events);
             if (event.key.repeat) break;
             if (const int code = KeyCodeFor(event.key.keysym.sym); code != KeyCode::None) {
                 events.KeyChanged(code, event.type == SDL_KEYDOWN);
             }
+            break;
+        case SDL_TEXTINPUT:
+            events.TextTyped(event.text.text);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;  // SDL's copy of a finger

@@ -5,6 +5,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -151,13 +152,19 @@ bool NavMeshData::Save(const std::string& path) const {
         if (!tile || !tile->header) continue;
         tiles.push_back({tile->header->x, tile->header->y, {tile->data, tile->data + tile->dataSize}});
     }
+    // Written beside the cache and renamed over it, so a reader never sees half a file; whatever
+    // fails, the part file goes (on a full disk it would otherwise hold what little space is left).
     const std::string temporary = path + ".part";
+    const auto fail = [&](std::string_view reason) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        Log::Warning("Navigation mesh cache '{}' cannot be written: {}. It is built again next time.", path,
+                     reason);
+        return false;
+    };
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            Log::Warning("Navigation mesh cache '{}' cannot be written.", path);
-            return false;
-        }
+        if (!out) return fail(std::strerror(errno));
         Writer write(out);
         out.write(kMagic, sizeof(kMagic));
         write(kVersion);
@@ -175,15 +182,12 @@ bool NavMeshData::Save(const std::string& path) const {
             write(static_cast<uint32_t>(tile.data.size()));
             write.Bytes(tile.data);
         }
-        if (!out.flush()) return false;
+        out.close();
+        if (!out) return fail(std::strerror(errno));
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (error) {
-        Log::Warning("Navigation mesh cache '{}' cannot be written: {}", path, error.message());
-        std::filesystem::remove(temporary, error);
-        return false;
-    }
+    if (error) return fail(error.message());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Mathf.h"
 #include "platform/render/GlShaderSources.h"
 
 namespace engine {
@@ -49,22 +50,14 @@ bool GlRenderBackend::Initialise(std::string* error) {
         return false;
     for (Surface* surface : {&lit_, &unlit_, &sprite_}) {
         const GlProgram& p = surface->program;
-        surface->uniforms = {p.Uniform("u_viewProjection"),
-                             p.Uniform("u_texture"),
-                             p.Uniform("u_color"),
-                             p.Uniform("u_emission"),
-                             p.Uniform("u_cameraPosition"),
-                             p.Uniform("u_sunDirection"),
-                             p.Uniform("u_sunColor"),
-                             p.Uniform("u_ambientSky"),
-                             p.Uniform("u_ambientGround"),
-                             p.Uniform("u_pointCount"),
-                             p.Uniform("u_pointPositionRange"),
-                             p.Uniform("u_pointColor"),
-                             p.Uniform("u_fogMode"),
-                             p.Uniform("u_fogColor"),
-                             p.Uniform("u_fogParams"),
-                             p.Uniform("u_additive")};
+        surface->uniforms = {
+            p.Uniform("u_viewProjection"),     p.Uniform("u_texture"),       p.Uniform("u_color"),
+            p.Uniform("u_emission"),           p.Uniform("u_metallic"),      p.Uniform("u_smoothness"),
+            p.Uniform("u_cameraPosition"),     p.Uniform("u_sunDirection"),  p.Uniform("u_sunColor"),
+            p.Uniform("u_ambientSky"),         p.Uniform("u_ambientGround"), p.Uniform("u_lightCount"),
+            p.Uniform("u_lightPositionRange"), p.Uniform("u_lightColor"),    p.Uniform("u_lightDirection"),
+            p.Uniform("u_lightCone"),          p.Uniform("u_fogMode"),       p.Uniform("u_fogColor"),
+            p.Uniform("u_fogParams"),          p.Uniform("u_additive")};
     }
     skyInverseViewProjection_ = sky_.Uniform("u_inverseViewProjection");
     skyCamera_ = sky_.Uniform("u_cameraPosition");
@@ -75,6 +68,7 @@ bool GlRenderBackend::Initialise(std::string* error) {
     uiTexture_ = ui_.Uniform("u_texture");
 
     glGenBuffers(1, &instanceBuffer_);
+    glGenBuffers(1, &instanceColorBuffer_);
     glGenBuffers(1, &quadIndices_);
     glGenVertexArrays(1, &emptyArray_);
 
@@ -113,7 +107,7 @@ bool GlRenderBackend::Initialise(std::string* error) {
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
 
-    resources_ = std::make_unique<GlResources>(instanceBuffer_);
+    resources_ = std::make_unique<GlResources>(instanceBuffer_, instanceColorBuffer_);
     EnsureQuadIndices(1024);
     if (const GLenum problem = glGetError(); problem != GL_NO_ERROR) {
         if (error) *error = "GL error " + std::to_string(problem) + " while setting up";
@@ -124,8 +118,8 @@ bool GlRenderBackend::Initialise(std::string* error) {
 
 GlRenderBackend::~GlRenderBackend() {
     resources_.reset();
-    const GLuint buffers[] = {instanceBuffer_, spriteBuffer_, uiBuffer_, quadIndices_};
-    glDeleteBuffers(4, buffers);
+    const GLuint buffers[] = {instanceBuffer_, instanceColorBuffer_, spriteBuffer_, uiBuffer_, quadIndices_};
+    glDeleteBuffers(5, buffers);
     const GLuint arrays[] = {spriteArray_, uiArray_, emptyArray_};
     glDeleteVertexArrays(3, arrays);
     if (framebuffer_) {
@@ -218,6 +212,9 @@ void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::Came
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.instances.size() * sizeof(Matrix4x4)),
                  pass.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.instanceColors.size() * sizeof(Color32)),
+                 pass.instanceColors.data(), GL_STREAM_DRAW);
     for (Surface* surface : {&lit_, &unlit_, &sprite_}) SetPassUniforms(*surface, frame, pass);
 
     glEnable(GL_DEPTH_TEST);
@@ -265,19 +262,27 @@ void GlRenderBackend::SetPassUniforms(Surface& surface, const RenderFrame& frame
     SetColor3(u.sunColor, light.sunColor);
     SetColor3(u.ambientSky, light.ambientSky);
     SetColor3(u.ambientGround, light.ambientGround);
-    glUniform1i(u.pointCount, light.pointCount);
-    float positions[Light::MaxPointLights * 4];
-    float colors[Light::MaxPointLights * 3];
-    for (int i = 0; i < light.pointCount; ++i) {
-        const RenderFrame::PointLight& p = light.points[size_t(i)];
-        const float at[4] = {p.position.x, p.position.y, p.position.z, p.range};
+    glUniform1i(u.lightCount, light.localCount);
+    float positions[Light::MaxLocalLights * 4];
+    float colors[Light::MaxLocalLights * 3];
+    float directions[Light::MaxLocalLights * 3];
+    float cones[Light::MaxLocalLights * 2];
+    for (int i = 0; i < light.localCount; ++i) {
+        const RenderFrame::LocalLight& l = light.locals[size_t(i)];
+        const float at[4] = {l.position.x, l.position.y, l.position.z, l.range};
         std::copy(at, at + 4, positions + i * 4);
-        const float rgb[3] = {p.color.r, p.color.g, p.color.b};
+        const float rgb[3] = {l.color.r, l.color.g, l.color.b};
         std::copy(rgb, rgb + 3, colors + i * 3);
+        const float towards[3] = {l.direction.x, l.direction.y, l.direction.z};
+        std::copy(towards, towards + 3, directions + i * 3);
+        cones[i * 2] = l.cosOuter;
+        cones[i * 2 + 1] = l.cosInner;
     }
-    if (light.pointCount > 0) {
-        glUniform4fv(u.pointPositionRange, light.pointCount, positions);
-        glUniform3fv(u.pointColor, light.pointCount, colors);
+    if (light.localCount > 0) {
+        glUniform4fv(u.lightPositionRange, light.localCount, positions);
+        glUniform3fv(u.lightColor, light.localCount, colors);
+        glUniform3fv(u.lightDirection, light.localCount, directions);
+        glUniform2fv(u.lightCone, light.localCount, cones);
     }
     const RenderSettings::Fog& fog = frame.fog;
     const int mode = !fog.enabled ? 0 : 1 + static_cast<int>(fog.mode);
@@ -291,6 +296,8 @@ void GlRenderBackend::SetMaterial(Surface& surface, const Material& material) {
     const Color c = material.color();
     glUniform4f(u.color, c.r, c.g, c.b, c.a);
     SetColor3(u.emission, material.emissionColor());
+    glUniform1f(u.metallic, Mathf::Clamp01(material.metallic));
+    glUniform1f(u.smoothness, Mathf::Clamp01(material.smoothness));
     glUniform1i(u.additive, material.shader == Material::Shader::Additive ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, resources_->Prepare(material.mainTexture().get()));
@@ -319,6 +326,9 @@ void GlRenderBackend::DrawBatches(const std::vector<RenderFrame::DrawBatch>& bat
         for (GLuint column = 0; column < 4; ++column)
             glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
                                   reinterpret_cast<void*>(base + column * 16));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
+        glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32),
+                              reinterpret_cast<void*>(uintptr_t(batch.firstInstance) * sizeof(Color32)));
         glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(uintptr_t(first) * sizeof(uint32_t)),
                                 GLsizei(batch.instanceCount));

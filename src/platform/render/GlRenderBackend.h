@@ -31,8 +31,9 @@ public:
 private:
     // Uniform locations of the surface programs (meshes lit and unlit, sprites).
     struct SurfaceUniforms {
-        GLint viewProjection, texture, color, emission, cameraPosition, sunDirection, sunColor, ambientSky,
-            ambientGround, pointCount, pointPositionRange, pointColor, fogMode, fogColor, fogParams, additive;
+        GLint viewProjection, texture, color, emission, metallic, smoothness, cameraPosition, sunDirection,
+            sunColor, ambientSky, ambientGround, lightCount, lightPositionRange, lightColor, lightDirection,
+            lightCone, fogMode, fogColor, fogParams, additive;
     };
     struct Surface {
         GlProgram program;
@@ -59,6 +60,7 @@ private:
     GLint skyInverseViewProjection_ = -1, skyCamera_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
     GLint uiScreenSize_ = -1, uiTexture_ = -1;
     GLuint instanceBuffer_ = 0;
+    GLuint instanceColorBuffer_ = 0;
     GLuint spriteArray_ = 0, spriteBuffer_ = 0;
     GLuint uiArray_ = 0, uiBuffer_ = 0;
     GLuint quadIndices_ = 0;

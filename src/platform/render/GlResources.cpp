@@ -51,7 +51,7 @@ T* OwnedCopy(GpuResourceSlot& slot, const std::shared_ptr<int>& alive) {
     return static_cast<T*>(slot.resource.get());
 }
 
-void SetUpVertexArray(const GlMesh& mesh, GLuint instanceBuffer) {
+void SetUpVertexArray(const GlMesh& mesh, GLuint instanceBuffer, GLuint instanceColorBuffer) {
     glBindVertexArray(mesh.range.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
@@ -75,13 +75,19 @@ void SetUpVertexArray(const GlMesh& mesh, GLuint instanceBuffer) {
                               reinterpret_cast<void*>(uintptr_t(column * 16)));
         glVertexAttribDivisor(4 + column, 1);
     }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32), nullptr);
+    glVertexAttribDivisor(8, 1);
     glBindVertexArray(0);
 }
 
 }  // namespace
 
-GlResources::GlResources(GLuint instanceBuffer)
-    : alive_(std::make_shared<int>(0)), instanceBuffer_(instanceBuffer) {
+GlResources::GlResources(GLuint instanceBuffer, GLuint instanceColorBuffer)
+    : alive_(std::make_shared<int>(0)),
+      instanceBuffer_(instanceBuffer),
+      instanceColorBuffer_(instanceColorBuffer) {
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -98,7 +104,7 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     GpuResourceSlot& slot = mesh.gpuSlot();
     GlMesh* copy = OwnedCopy<GlMesh>(slot, alive_);
     if (slot.uploadedVersion == mesh.version()) return copy->range;
-    if (slot.uploadedVersion == 0) SetUpVertexArray(*copy, instanceBuffer_);
+    if (slot.uploadedVersion == 0) SetUpVertexArray(*copy, instanceBuffer_, instanceColorBuffer_);
     slot.uploadedVersion = mesh.version();
 
     // Interleave; streams that are missing or short take neutral values.

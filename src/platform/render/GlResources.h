@@ -24,7 +24,8 @@ public:
 
     // `instanceBuffer` is bound to attributes 4-7 of every mesh's vertex array (the backend points
     // them at each batch's matrices before drawing).
-    explicit GlResources(GLuint instanceBuffer);
+    // `instanceColorBuffer` likewise to attribute 8 (one colour per instance).
+    GlResources(GLuint instanceBuffer, GLuint instanceColorBuffer);
     ~GlResources();
     GlResources(const GlResources&) = delete;
     GlResources& operator=(const GlResources&) = delete;
@@ -36,6 +37,7 @@ public:
 private:
     std::shared_ptr<int> alive_;  // copies hold it weakly: expired means their context is gone
     GLuint instanceBuffer_;
+    GLuint instanceColorBuffer_;
     GLuint white_ = 0;
     std::vector<uint8_t> scratch_;
 };

@@ -8,6 +8,7 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in mat4 a_model;
+layout(location = 8) in vec4 a_instanceColor;
 uniform mat4 u_viewProjection;
 out vec3 v_world;
 out vec3 v_normal;
@@ -19,7 +20,7 @@ void main() {
     // The inverse transpose keeps normals upright on non-uniformly scaled boxes (buildings).
     v_normal = transpose(inverse(mat3(a_model))) * a_normal;
     v_uv = a_uv;
-    v_color = a_color;
+    v_color = a_color * a_instanceColor;
     gl_Position = u_viewProjection * world;
 }
 )";
@@ -55,9 +56,13 @@ uniform vec3 u_sunDirection;
 uniform vec3 u_sunColor;
 uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
-uniform int u_pointCount;
-uniform vec4 u_pointPositionRange[8];
-uniform vec3 u_pointColor[8];
+uniform float u_metallic;
+uniform float u_smoothness;
+uniform int u_lightCount;
+uniform vec4 u_lightPositionRange[8];
+uniform vec3 u_lightColor[8];
+uniform vec3 u_lightDirection[8];  // spot lights: the way the cone points
+uniform vec2 u_lightCone[8];       // cosines of the outer and inner half angles; -2 for point lights
 uniform int u_fogMode;      // 0 none, 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 u_fogColor;
 uniform vec3 u_fogParams;   // density, start, end
@@ -71,20 +76,55 @@ float FogVisibility(float distance) {
     return 1.0;
 }
 
+#ifdef LIT
+// Diffuse and specular light gathered over the sun and the local lights.
+struct Shading {
+    vec3 diffuse;
+    vec3 specular;
+};
+
+// Schlick's approximation of how much a surface reflects at a grazing angle.
+vec3 Fresnel(vec3 f0, float cosine) {
+    return f0 + (1.0 - f0) * pow(1.0 - clamp(cosine, 0.0, 1.0), 5.0);
+}
+
+// One light arriving from direction l with the given radiance. Normalised Blinn-Phong highlights,
+// scaled by smoothness so that a matte surface (smoothness 0) is plain Lambert.
+void AddLight(inout Shading shading, vec3 n, vec3 v, vec3 l, vec3 radiance, vec3 f0, float shininess) {
+    float nl = max(dot(n, l), 0.0);
+    if (nl <= 0.0) return;
+    vec3 h = normalize(l + v);
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) * 0.125;
+    shading.diffuse += radiance * nl;
+    shading.specular += Fresnel(f0, dot(l, h)) * (highlight * nl * u_smoothness) * radiance;
+}
+#endif
+
 void main() {
     vec4 base = texture(u_texture, v_uv) * u_color * v_color;
 #ifdef LIT
     vec3 n = normalize(v_normal);
-    vec3 light = mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5);
-    light += u_sunColor * max(dot(n, -u_sunDirection), 0.0);
+    vec3 v = normalize(u_cameraPosition - v_world);
+    vec3 f0 = mix(vec3(0.04), base.rgb, u_metallic);
+    float shininess = exp2(1.0 + 11.0 * u_smoothness);
+    Shading shading = Shading(mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5), vec3(0.0));
+    AddLight(shading, n, v, -u_sunDirection, u_sunColor, f0, shininess);
     for (int i = 0; i < 8; ++i) {
-        if (i >= u_pointCount) break;
-        vec3 toLight = u_pointPositionRange[i].xyz - v_world;
+        if (i >= u_lightCount) break;
+        vec3 toLight = u_lightPositionRange[i].xyz - v_world;
         float distance = length(toLight);
-        float reach = clamp(1.0 - distance / u_pointPositionRange[i].w, 0.0, 1.0);
-        light += u_pointColor[i] * (reach * reach) * max(dot(n, toLight / max(distance, 1e-4)), 0.0);
+        vec3 l = toLight / max(distance, 1e-4);
+        float reach = clamp(1.0 - distance / u_lightPositionRange[i].w, 0.0, 1.0);
+        vec2 cone = u_lightCone[i];
+        float inCone = smoothstep(cone.x, max(cone.y, cone.x + 1e-4), dot(-l, u_lightDirection[i]));
+        AddLight(shading, n, v, l, u_lightColor[i] * (reach * reach * inCone), f0, shininess);
     }
-    vec3 rgb = base.rgb * light + u_emission;
+    // The surroundings seen in the surface: the ambient hemisphere along the reflected ray, stronger
+    // at grazing angles, as much as the surface is smooth.
+    vec3 r = reflect(-v, n);
+    vec3 surroundings = mix(u_ambientGround, u_ambientSky, smoothstep(-0.3, 0.3, r.y));
+    shading.specular += surroundings * Fresnel(f0, dot(n, v)) * u_smoothness;
+    vec3 rgb = base.rgb * (1.0 - u_metallic) * shading.diffuse + shading.specular + u_emission;
 #else
     vec3 rgb = base.rgb + u_emission;
 #endif

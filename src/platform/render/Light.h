@@ -1,6 +1,7 @@
-// Lights: the directional sun and point lights (underglow, street lamps). Each frame the renderer
-// uses the sun (RenderSettings::sun, else the brightest enabled directional light) and the point
-// lights nearest the camera that reach into its view, up to MaxPointLights.
+// Lights: the directional sun, point lights (underglow, street lamps) and spot lights (showroom key,
+// fill and rim lights, headlights). Each frame the renderer uses the sun (RenderSettings::sun, else
+// the brightest enabled directional light) and the point and spot lights nearest the camera that
+// reach into its view, up to MaxLocalLights. A spot light shines along its transform's forward axis.
 #pragma once
 
 #include "platform/engine/Color.h"
@@ -10,8 +11,8 @@ namespace engine {
 
 class Light : public Component {
 public:
-    enum class Type { Directional, Point };
-    static constexpr int MaxPointLights = 8;
+    enum class Type { Directional, Point, Spot };
+    static constexpr int MaxLocalLights = 8;
 
     Light();
     ~Light() override;
@@ -19,7 +20,8 @@ public:
     Type type = Type::Point;
     Color color = Color::white;
     float intensity = 1;
-    float range = 10;  // point lights: no light beyond this distance
+    float range = 10;      // point and spot lights: no light beyond this distance
+    float spotAngle = 30;  // spot lights: the full angle of the cone, degrees; the edge softens inwards
 
 protected:
     void OnEnable() override;

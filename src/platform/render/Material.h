@@ -1,6 +1,6 @@
 // Materials: how a surface is shaded. A shader kind, the main colour "_Color", an optional main
-// texture "_MainTex", an emissive colour "_EmissionColor", and any further named colours and floats
-// that game code likes to keep on a material.
+// texture "_MainTex", an emissive colour "_EmissionColor", how metallic and how smooth a lit surface
+// is, and any further named colours and floats that game code likes to keep on a material.
 //
 // Materials are shared through std::shared_ptr: changing a shared material changes every renderer
 // that uses it. Renderer::material() hands out a per-renderer copy instead (see Renderer.h).
@@ -35,6 +35,12 @@ public:
     Shader shader;
     // Lower queues draw first within the opaque and the blended passes.
     int renderQueue = 0;
+
+    // Lit surfaces, both 0..1. Metallic turns the diffuse colour into a tinted reflection (chrome,
+    // metal flake); smoothness tightens and brightens highlights and reflections of the surroundings
+    // (0 is plain matte: no highlight at all, 1 a mirror-like clear coat).
+    float metallic = 0;
+    float smoothness = 0;
 
     // ---- named properties; "_Color", "_EmissionColor" and "_MainTex" are the ones the shaders use
     Color color() const { return color_; }

@@ -1,10 +1,12 @@
 #include "platform/render/PassBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <tuple>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Mathf.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/RenderSettings.h"
 
@@ -15,6 +17,9 @@ namespace {
 bool IsBlended(Material::Shader shader) {
     return shader == Material::Shader::Transparent || shader == Material::Shader::Additive;
 }
+
+// How far into the cone a spot light shines at full strength before it fades to its edge.
+constexpr float SpotInnerFraction = 0.75f;
 
 float DistanceAlongView(const VisibilityCuller::Frustum& frustum, Vector3 point) {
     return Vector3::Dot(point - frustum.position, frustum.forward);
@@ -34,6 +39,7 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
     pass.opaque.clear();
     pass.blended.clear();
     pass.instances.clear();
+    pass.instanceColors.clear();
     pass.spriteVertices.clear();
     pass.sprites.clear();
 
@@ -70,11 +76,12 @@ void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std:
         const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
         const Matrix4x4* matrix = &renderer->transform().localToWorldMatrix();
         const float distance = DistanceAlongView(frustum, matrix->GetPosition());
+        const Color32 color = Color32::FromColor(renderer->instanceColor);
         for (int subMesh = 0; subMesh < count; ++subMesh) {
             const Material* material = materials[size_t(subMesh)].get();
             if (!material || mesh->GetTriangles(subMesh).empty()) continue;
             (IsBlended(material->shader) ? blended_ : opaque_)
-                .push_back({material, mesh, subMesh, matrix, distance});
+                .push_back({material, mesh, subMesh, matrix, distance, color});
         }
     }
 }
@@ -84,6 +91,7 @@ void PassBuilder::Batch(std::vector<Item>& items, RenderFrame::CameraPass& pass,
     for (const Item& item : items) {
         const uint32_t instance = static_cast<uint32_t>(pass.instances.size());
         pass.instances.push_back(*item.matrix);
+        pass.instanceColors.push_back(item.color);
         if (!out.empty()) {
             RenderFrame::DrawBatch& last = out.back();
             if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh) {
@@ -165,7 +173,7 @@ void PassBuilder::ChooseLights(const VisibilityCuller::Frustum& frustum, RenderF
     // The sun: the one named in the settings, else the brightest directional light.
     const Light* sun = RenderSettings::sun.get();
     if (sun && !sun->isActiveAndEnabled()) sun = nullptr;
-    pointLights_.clear();
+    localLights_.clear();
     for (const Light* light : RenderRegistry::lights()) {
         if (light->type == Light::Type::Directional) {
             if (!RenderSettings::sun && (!sun || light->intensity > sun->intensity)) sun = light;
@@ -173,7 +181,7 @@ void PassBuilder::ChooseLights(const VisibilityCuller::Frustum& frustum, RenderF
         }
         const Vector3 at = light->transform().position();
         if (light->range <= 0 || !frustum.SeesAnyLayer({at, Vector3::one * light->range})) continue;
-        pointLights_.emplace_back((at - frustum.position).sqrMagnitude(), light);
+        localLights_.emplace_back((at - frustum.position).sqrMagnitude(), light);
     }
     if (sun && sun->type == Light::Type::Directional) {
         lighting.sunDirection = sun->transform().forward();
@@ -181,13 +189,20 @@ void PassBuilder::ChooseLights(const VisibilityCuller::Frustum& frustum, RenderF
     } else {
         lighting.sunColor = Color::black;
     }
-    const size_t keep = std::min(pointLights_.size(), size_t(Light::MaxPointLights));
-    std::partial_sort(pointLights_.begin(), pointLights_.begin() + static_cast<std::ptrdiff_t>(keep),
-                      pointLights_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    lighting.pointCount = static_cast<int>(keep);
+    const size_t keep = std::min(localLights_.size(), size_t(Light::MaxLocalLights));
+    std::partial_sort(localLights_.begin(), localLights_.begin() + static_cast<std::ptrdiff_t>(keep),
+                      localLights_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    lighting.localCount = static_cast<int>(keep);
     for (size_t i = 0; i < keep; ++i) {
-        const Light& light = *pointLights_[i].second;
-        lighting.points[i] = {light.transform().position(), light.range, light.color * light.intensity};
+        const Light& light = *localLights_[i].second;
+        RenderFrame::LocalLight& out = lighting.locals[i];
+        out = {light.transform().position(), light.range, light.color * light.intensity};
+        if (light.type == Light::Type::Spot) {
+            const float halfAngle = Mathf::Clamp(light.spotAngle, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+            out.direction = light.transform().forward();
+            out.cosOuter = std::cos(halfAngle);
+            out.cosInner = std::cos(halfAngle * SpotInnerFraction);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Turns what one camera sees into a RenderFrame::CameraPass: opaque geometry sorted by material and
 // mesh and grouped into instanced batches, blended geometry back to front, particles and flares as
-// camera-facing quads, the sun and the nearest point lights.
+// camera-facing quads, the sun and the nearest point and spot lights.
 #pragma once
 
 #include <span>
@@ -31,6 +31,7 @@ private:
         int subMesh;
         const Matrix4x4* matrix;
         float distance;
+        Color32 color;
     };
     struct Sprite {
         float distance;
@@ -46,7 +47,7 @@ private:
 
     std::vector<Item> opaque_, blended_;
     std::vector<Sprite> sprites_;
-    std::vector<std::pair<float, const Light*>> pointLights_;
+    std::vector<std::pair<float, const Light*>> localLights_;
 };
 
 }  // namespace engine

@@ -22,17 +22,22 @@
 namespace engine {
 
 struct RenderFrame {
-    struct PointLight {
+    // A point light, or a spot light when it has a cone.
+    struct LocalLight {
         Vector3 position;
         float range;
         Color color;  // already multiplied by the intensity
+        Vector3 direction{0, 0, 1};
+        // Cosines of the cone's half angles: full light inside the inner, none outside the outer.
+        // A point light has -2 for both: every direction lies inside.
+        float cosOuter = -2, cosInner = -2;
     };
     struct Lighting {
         Vector3 sunDirection{0, -1, 0};  // the way the sunlight travels
         Color sunColor = Color::black;   // black: no sun
         Color ambientSky, ambientGround;
-        std::array<PointLight, Light::MaxPointLights> points{};
-        int pointCount = 0;
+        std::array<LocalLight, Light::MaxLocalLights> locals{};
+        int localCount = 0;
     };
     // Consecutive instances of one mesh, sub-mesh and material.
     struct DrawBatch {
@@ -62,6 +67,7 @@ struct RenderFrame {
         std::vector<DrawBatch> opaque;   // Lit and Unlit, grouped by material
         std::vector<DrawBatch> blended;  // Transparent and Additive, back to front
         std::vector<Matrix4x4> instances;
+        std::vector<Color32> instanceColors;  // one per instance: its renderer's instanceColor
         std::vector<SpriteVertex> spriteVertices;
         std::vector<SpriteBatch> sprites;  // back to front, after everything else
     };

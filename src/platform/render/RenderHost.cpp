@@ -1,12 +1,8 @@
 #include "platform/render/RenderHost.h"
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 #include <vector>
 
-#include "platform/engine/Application.h"
-#include "platform/engine/FramePacer.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -17,36 +13,9 @@ void RenderHost::AttachRenderer(std::unique_ptr<RenderBackend> backend) {
     renderer_ = std::make_unique<RenderSystem>(runtime_, std::move(backend));
 }
 
-void RenderHost::Run(const RunOptions& options) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto now = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    FramePacer pacer;
-    double previous = 0, elapsed = 0;
-    while (!runtime_.quitRequested()) {
-        PollEvents();
-        if (runtime_.quitRequested()) break;
-        if (isSuspended()) {
-            WaitForEvents();
-            previous = now();  // time spent away is not a frame's worth of game time
-            continue;
-        }
-        double delta = options.frameTime;
-        if (delta <= 0) {
-            const double delay = pacer.DelayBeforeNextFrame(now(), Application::targetFrameRate());
-            if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
-            const double at = now();
-            pacer.FrameStarted(at);
-            delta = at - previous;
-            previous = at;
-        }
-        runtime_.Frame(static_cast<float>(delta));
-        elapsed += delta;
-        if (options.seconds > 0 && elapsed + 1e-9 >= options.seconds) break;
-        if (runtime_.quitRequested()) break;
-        Present();
-    }
-    runtime_.SendApplicationQuit();
+int RenderHost::Run(const RunOptions& options) {
+    FrameLoop loop(runtime_);
+    return loop.Run(*this, options);
 }
 
 bool RenderHost::SaveScreenshot(const std::string& path) {

@@ -6,26 +6,25 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine/FrameLoop.h"
 #include "platform/engine/Runtime.h"
 #include "platform/render/RenderSystem.h"
 
 namespace engine {
 
-class RenderHost {
+class RenderHost : public FrameLoop::Host {
 public:
-    struct RunOptions {
-        double seconds = 0;    // stop after this much time; 0 runs until the game quits
-        double frameTime = 0;  // > 0: frames of exactly this length, one after another, without pacing
-    };
+    using RunOptions = FrameLoop::Options;
 
-    virtual ~RenderHost();
+    ~RenderHost() override;
     RenderHost(const RenderHost&) = delete;
     RenderHost& operator=(const RenderHost&) = delete;
 
-    // Runs frames in real time, paced to the application's target frame rate, until the time is up,
-    // the game quits or the window is closed; raises OnApplicationQuit at the end. The last frame is
-    // not presented, so it stays readable for SaveScreenshot.
-    void Run(const RunOptions& options);
+    // Runs the frame loop (see FrameLoop) with this host's events and presentation: in real time,
+    // paced to the application's target frame rate, unless the options fix the frame times. The last
+    // frame is not presented, so it stays readable for SaveScreenshot. Answers the loop's status.
+    int Run(const RunOptions& options);
+    int Run(FrameLoop& loop, const RunOptions& options) { return loop.Run(*this, options); }
     // Writes the frame rendered last, interface included, as a PNG. False (logged) when it could not.
     bool SaveScreenshot(const std::string& path);
 
@@ -37,14 +36,6 @@ public:
 protected:
     explicit RenderHost(Runtime& runtime) : runtime_(runtime) {}
     void AttachRenderer(std::unique_ptr<RenderBackend> backend);
-
-    // Handles the platform's events (input, resizing, focus, closing).
-    virtual void PollEvents() {}
-    // Shows the frame just rendered.
-    virtual void Present() {}
-    // A minimised game that may not run in the background stops its frames until it is restored.
-    virtual bool isSuspended() const { return false; }
-    virtual void WaitForEvents() {}
 
     Runtime& runtime_;
     std::unique_ptr<RenderSystem> renderer_;

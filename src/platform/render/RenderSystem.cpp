@@ -1,8 +1,10 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "platform/engine/FrameProfile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Screen.h"
@@ -82,10 +84,17 @@ void RenderSystem::Render() {
     frame_.height = Screen::height();
     frame_.fog = RenderSettings::fog;
     frame_.sky = RenderSettings::sky;
+    const auto started = std::chrono::steady_clock::now();
     CullAndBuild();
-    DrawInterface();
+    const double cpuSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    {
+        FrameProfile::Scope ui(FramePhase::Ui);
+        DrawInterface();
+    }
     backend_->Draw(frame_, ui_);
     CountStats();
+    stats_.cpuSeconds = cpuSeconds;
     // Last: the callbacks may change or destroy what was just drawn.
     TellVisibilityChanges();
 }
@@ -132,6 +141,13 @@ void RenderSystem::CountStats() {
         stats_.drawCalls += static_cast<int>(pass.opaque.size() + pass.blended.size() + pass.sprites.size());
         stats_.instances += static_cast<int>(pass.instances.size());
         stats_.sprites += static_cast<int>(pass.spriteVertices.size() / 4);
+        for (const auto* batches : {&pass.opaque, &pass.blended}) {
+            for (const RenderFrame::DrawBatch& batch : *batches) {
+                stats_.triangles +=
+                    static_cast<long long>(batch.mesh->GetTriangles(batch.subMesh).size() / 3) *
+                    batch.instanceCount;
+            }
+        }
     }
     stats_.uiQuads = static_cast<int>(ui_.quads().size());
 }

@@ -29,6 +29,9 @@ public:
         int instances = 0;
         int sprites = 0;  // particle and flare quads
         int uiQuads = 0;
+        int shadowDrawCalls = 0;  // into the shadow map, counted apart from drawCalls
+        long long triangles = 0;  // drawn by the camera passes and the shadow pass
+        double cpuSeconds = 0;    // culling and building the passes
     };
 
     // Joins `runtime`'s frame loop until destroyed.

@@ -40,6 +40,11 @@ public:
         SetSharedMaterials(std::move(materials));
     }
 
+    // Multiplies the colour of every sub-mesh's material for this renderer alone. Unlike a material
+    // copy it keeps the renderer in the same instanced draw as its neighbours (a fleet of cars in
+    // many paints is one draw per mesh and material).
+    Color instanceColor = Color::white;
+
     // ---- culling
     // Seen by at least one enabled camera in the last culled frame.
     bool isVisible() const { return visible_; }

@@ -30,6 +30,11 @@ bool IsInUse(int code) {
     return (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
 }
 
+// Only what the database itself calls damaged is moved aside; every other failure leaves the file be.
+bool IsDamaged(int code) {
+    return (code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_NOTADB;
+}
+
 }  // namespace
 
 PreferenceStore::PreferenceStore(std::string path) : path_(std::move(path)) {}
@@ -40,34 +45,46 @@ PreferenceStore::~PreferenceStore() {
 
 std::unique_ptr<PreferenceStore> PreferenceStore::Open(std::string path) {
     std::unique_ptr<PreferenceStore> store(new PreferenceStore(std::move(path)));
+    std::error_code missing;
+    const bool existed = std::filesystem::exists(store->path_, missing);
+    const bool wasEmpty = existed && std::filesystem::file_size(store->path_, missing) == 0 && !missing;
     int code = SQLITE_OK;
-    if (store->Connect(false, code)) return store;
+    if (store->Connect(false, code)) {
+        if (wasEmpty) {
+            Log::Warning("Preference store {} was an empty file (0 bytes); it starts with no values",
+                         store->path_);
+        }
+        if (sqlite3_db_readonly(store->db_, "main") == 1) {
+            store->readOnly_ = true;
+            Log::Error("Preference store {} can only be read: changes are kept in memory only for this run",
+                       store->path_);
+        }
+        return store;
+    }
 
     const std::string reason = store->lastError_;
     store->openError_ = reason;
-    if (IsInUse(code)) {
-        // Held by another process: the file is fine, so it is left alone.
+    if (!existed || !IsDamaged(code)) {
+        // The file may be perfectly sound (a full disk, an I/O error, no permission, another process
+        // holding it): it stays where it is and is tried again at the next launch.
         Log::Error(
-            "Preference store {} cannot be opened: {}. It is in use elsewhere; preferences are kept in "
+            "Preference store {} cannot be opened: {}.{} The file is left as it is; preferences are kept in "
             "memory only for this run",
-            store->path_, reason);
+            store->path_, reason, IsInUse(code) ? " It is in use elsewhere." : "");
         return store;
     }
-    std::error_code missing;
-    const bool existed = std::filesystem::exists(store->path_, missing);
-    const std::string movedTo = existed ? store->MoveAside() : std::string();
+    const std::string movedTo = store->MoveAside();
     if (store->Connect(false, code)) {
-        if (existed) {
-            Log::Error(
-                "Preference store {} cannot be opened or is corrupt: {}. It was moved aside to {} and an "
-                "empty store was started",
-                store->path_, reason, movedTo);
-        }
+        Log::Error(
+            "Preference store {} is damaged: {}. It was moved aside to {} and an empty store was started",
+            store->path_, reason, movedTo);
         store->lastError_ = reason;
         return store;
     }
-    Log::Error("Preference store {} cannot be opened: {}. Preferences are kept in memory only for this run",
-               store->path_, existed ? reason : store->lastError_);
+    Log::Error(
+        "Preference store {} is damaged: {}. It was moved aside to {}, but no new store can be created ({}); "
+        "preferences are kept in memory only for this run",
+        store->path_, reason, movedTo, store->lastError_);
     return store;
 }
 
@@ -164,16 +181,20 @@ bool PreferenceStore::LoadTable() {
                               static_cast<size_t>(sqlite3_column_bytes(select, 0)));
         const int kind = sqlite3_column_int(select, 1);
         const int storage = sqlite3_column_type(select, 2);
-        if (kind == kInt && storage == SQLITE_INTEGER) {
-            values_[key] = static_cast<int32_t>(sqlite3_column_int64(select, 2));
+        const int64_t whole = sqlite3_column_int64(select, 2);
+        if (kind == kInt && storage == SQLITE_INTEGER && whole >= INT32_MIN && whole <= INT32_MAX) {
+            values_[key] = static_cast<int32_t>(whole);
         } else if (kind == kFloat && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
             values_[key] = static_cast<float>(sqlite3_column_double(select, 2));
         } else if (kind == kText && storage == SQLITE_TEXT) {
             values_[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(select, 2)),
                                        static_cast<size_t>(sqlite3_column_bytes(select, 2)));
         } else {
-            Log::Warning("Preference store {}: key '{}' holds an unreadable value and is skipped", path_,
-                         key);
+            values_[key] = RawRow{};
+            Log::Warning(
+                "Preference store {}: key '{}' holds a value in a form this game does not write; it "
+                "is kept as it is",
+                path_, key);
         }
     }
     sqlite3_finalize(select);
@@ -222,6 +243,38 @@ bool PreferenceStore::HasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
 
+std::optional<PreferenceStore::ValueType> PreferenceStore::TypeOf(std::string_view key) const {
+    const auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    static constexpr ValueType kByIndex[] = {ValueType::Int, ValueType::Float, ValueType::Text,
+                                             ValueType::Other};
+    return kByIndex[found->second.index()];
+}
+
+bool PreferenceStore::InFile(std::string_view key) const {
+    return db_ != nullptr && !clearUnwritten_ && unwritten_.find(key) == unwritten_.end();
+}
+
+bool PreferenceStore::SameValue(std::string_view first, std::string_view second) const {
+    const auto a = values_.find(first), b = values_.find(second);
+    if (a == values_.end() || b == values_.end()) return false;
+    const bool raw = std::holds_alternative<RawRow>(a->second) || std::holds_alternative<RawRow>(b->second);
+    if (!raw) return a->second == b->second;
+    if (!InFile(first) || !InFile(second)) return false;
+    sqlite3_stmt* compare = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT a.type IS b.type AND a.value IS b.value FROM prefs a, prefs b "
+                           "WHERE a.key = ?1 AND b.key = ?2",
+                           -1, &compare, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    sqlite3_bind_text(compare, 1, first.data(), static_cast<int>(first.size()), SQLITE_STATIC);
+    sqlite3_bind_text(compare, 2, second.data(), static_cast<int>(second.size()), SQLITE_STATIC);
+    const bool same = sqlite3_step(compare) == SQLITE_ROW && sqlite3_column_int(compare, 0) == 1;
+    sqlite3_finalize(compare);
+    return same;
+}
+
 std::vector<std::string> PreferenceStore::Keys() const {
     std::vector<std::string> keys;
     keys.reserve(values_.size());
@@ -250,6 +303,32 @@ bool PreferenceStore::Change(std::string_view key, StoredValue value) {
         values_.emplace(std::string(key), std::move(value));
     }
     return WriteKey(key);
+}
+
+bool PreferenceStore::CopyKey(std::string_view from, std::string_view to) {
+    const auto found = values_.find(from);
+    if (found == values_.end()) {
+        lastError_ = fmt::format("there is no key '{}' to copy", from);
+        return false;
+    }
+    if (!std::holds_alternative<RawRow>(found->second)) return Change(to, StoredValue(found->second));
+    // The value is only in the file in its raw form, so the file copies it.
+    if (!isPersistent() || !InFile(from)) return Fail("copy", to);
+    sqlite3_stmt* copy = nullptr;
+    bool ok = sqlite3_prepare_v2(db_,
+                                 "INSERT OR REPLACE INTO prefs (key, type, value) "
+                                 "SELECT ?2, type, value FROM prefs WHERE key = ?1",
+                                 -1, &copy, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_text(copy, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC);
+        sqlite3_bind_text(copy, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+        ok = sqlite3_step(copy) == SQLITE_DONE;
+    }
+    sqlite3_finalize(copy);
+    if (!ok) return Fail("copy", to);
+    values_[std::string(to)] = RawRow{};
+    if (const auto pending = unwritten_.find(to); pending != unwritten_.end()) unwritten_.erase(pending);
+    return true;
 }
 
 bool PreferenceStore::DeleteKey(std::string_view key) {

@@ -1,0 +1,32 @@
+// The game flow's keys of the state trace, for as long as this object lives:
+//   "screen"   the active screen's name ("BikeSelect", "Ingame", ...); a change writes a line
+//   "popup"    the open message popup's title, null when none is open; a change writes a line
+//   "map"      the active map id (3 is the garage)
+//   "credits"  the balance of the progress record
+//   "fuel"     the fuel left, in miles
+//   "bike"     the playable bike: pos [x, y, z], heading, mph, gear, rpm, grounded, lean, pitch (degrees
+//              in -180..180), wheelie (degrees), nitro (reserve 0..100), boosting, crashed, rider_on_bike;
+//              null while there is none (in the garage)
+// Each is null while its manager does not exist.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/TraceKeys.h"
+#include "ui/ScreenManager.h"
+
+namespace app {
+
+class GameTraceKeys {
+public:
+    GameTraceKeys();
+
+    // The trace's name of a screen type; "Unknown" for a number without one.
+    static std::string_view ScreenName(ScreenManager::ScreenType type);
+
+private:
+    std::vector<engine::TraceKeys::Registration> keys_;
+};
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// One run of the game as its command line asks: the data directory first, then the script's starting
+// state (seed, clock, settings, stored values), the host (a window unless headless), the services and
+// the main scene, and then the frame loop with whatever joins it: the input script, the start route,
+// the state trace and the recording. Under a seed or a recording the clock is a manual clock that
+// starts at the script's clock line (or a fixed date) and moves with unscaled time, so a run replays
+// exactly. Links opened during a scripted run are logged, not opened.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/FrameLoop.h"
+
+namespace engine {
+class ScriptPlayer;
+}
+
+namespace app {
+
+class PlaySession final : public engine::FrameLoop::Observer {
+public:
+    // Where a seeded run's clock starts unless the script says otherwise.
+    static constexpr engine::DateTime kSeededClockStart{2026, 1, 1, 12, 0, 0};
+
+    explicit PlaySession(CommandLine options) : options_(std::move(options)) {}
+    ~PlaySession() override;
+
+    // Runs the game; answers the exit status (see CommandLine::PrintUsage).
+    int Run();
+
+    // FrameLoop::Observer: moves the manual clock on, and ends a headless scripted run when its
+    // script and route are done.
+    void BeforeFrame(double deltaTime) override;
+    void AfterFrame() override;
+
+private:
+    CommandLine options_;
+    engine::ManualClock clock_;
+    bool manualClock_ = false;
+    // Set when the run ends with its script.
+    engine::FrameLoop* loop_ = nullptr;
+    const engine::ScriptPlayer* player_ = nullptr;
+    const StartRoute* route_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// Internal: the worker thread of HttpClient. It owns libcurl's multi handle and one easy handle per
+// running request; the main thread only queues requests and cancellations and takes the answers.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/CertificateAuthorities.h"
+#include "platform/net/HttpTransfer.h"
+
+namespace engine {
+
+class CurlWorker {
+public:
+    struct Config {
+        std::string userAgent;
+        CertificateAuthorities extraAuthorities;  // trusted besides the system's
+    };
+
+    explicit CurlWorker(Config config);
+    // Drops every running request (no answers) and joins the thread.
+    ~CurlWorker();
+    CurlWorker(const CurlWorker&) = delete;
+    CurlWorker& operator=(const CurlWorker&) = delete;
+
+    // Safe from any thread.
+    void Submit(std::shared_ptr<HttpTransfer> transfer);
+    void Cancel(std::shared_ptr<HttpTransfer> transfer);
+    // Appends the answers that arrived since the last call.
+    void TakeAnswers(std::vector<HttpArrival>& out);
+
+    struct Job;  // one running request (worker thread only)
+
+private:
+    void Run();
+    void StartJobs(std::vector<std::shared_ptr<HttpTransfer>>& incoming);
+    void DropJobs(std::vector<std::shared_ptr<HttpTransfer>>& cancelled);
+    void CollectFinished();
+    void Wake();
+
+    Config config_;
+    void* multi_ = nullptr;                   // CURLM*
+    std::vector<std::unique_ptr<Job>> jobs_;  // worker thread only
+
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<HttpTransfer>> incoming_;
+    std::vector<std::shared_ptr<HttpTransfer>> cancelled_;
+    std::vector<HttpArrival> answers_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace engine

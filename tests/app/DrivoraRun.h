@@ -1,0 +1,62 @@
+// Runs the game executable headless in a fresh data directory of the test's own, with fixed frame
+// times unless the arguments set them, and keeps what it wrote to stderr and the trace lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class DrivoraRun {
+public:
+    // A directory for this test's files, emptied first.
+    static std::filesystem::path TestDirectory() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        auto directory = std::filesystem::path(::testing::TempDir()) / "drivora-runs" /
+                         (std::string(test->test_suite_name()) + "." + test->name());
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        return directory;
+    }
+
+    static std::filesystem::path WriteFile(const std::filesystem::path& path, std::string_view text) {
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    static std::string ReadFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Runs `drivora --headless ARGS` with its data in `dataDirectory`; answers the exit status.
+    int Run(const std::filesystem::path& dataDirectory, const std::vector<std::string>& arguments) {
+        const auto errors = dataDirectory.parent_path() / (dataDirectory.filename().string() + ".stderr");
+        std::string command = "DRIVORA_QUIET_LOG=1 '" DRIVORA_EXECUTABLE "' --headless --data-dir '" +
+                              dataDirectory.string() + "'";
+        for (const std::string& argument : arguments) command += " '" + argument + "'";
+        command += " >/dev/null 2>'" + errors.string() + "'";
+        const int status = std::system(command.c_str());
+        stderrText = ReadFile(errors);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string stderrText;
+};
+
+}  // namespace testing_support

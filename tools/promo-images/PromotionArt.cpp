@@ -1,0 +1,132 @@
+#include "PromotionArt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace promoimages {
+namespace {
+
+struct Colour {
+    uint8_t r, g, b;
+};
+
+struct Palette {
+    Colour skyTop, skyBottom, bike, accent;
+};
+
+constexpr std::array<Palette, 4> kPalettes = {{
+    {{20, 40, 110}, {240, 120, 60}, {220, 30, 40}, {255, 220, 80}},
+    {{10, 90, 120}, {140, 220, 210}, {30, 30, 35}, {255, 255, 255}},
+    {{60, 20, 90}, {230, 80, 160}, {250, 200, 30}, {90, 240, 255}},
+    {{15, 60, 30}, {170, 220, 120}, {40, 90, 220}, {250, 250, 250}},
+}};
+
+uint8_t Mix(uint8_t a, uint8_t b, float t) {
+    return static_cast<uint8_t>(std::lround(a + (b - a) * std::clamp(t, 0.0f, 1.0f)));
+}
+
+class Canvas {
+public:
+    explicit Canvas(RgbaImage& image) : image_(image) {}
+
+    void Put(int x, int y, Colour c) {
+        if (x < 0 || y < 0 || x >= image_.width || y >= image_.height) return;
+        uint8_t* p = &image_.pixels[(static_cast<size_t>(y) * static_cast<size_t>(image_.width) +
+                                     static_cast<size_t>(x)) *
+                                    4];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = 255;
+    }
+    void Disc(float cx, float cy, float radius, Colour c, float hole = 0) {
+        for (int y = static_cast<int>(cy - radius); y <= static_cast<int>(cy + radius) + 1; ++y) {
+            for (int x = static_cast<int>(cx - radius); x <= static_cast<int>(cx + radius) + 1; ++x) {
+                const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+                if (d <= radius && d >= hole) Put(x, y, c);
+            }
+        }
+    }
+    void Line(float x0, float y0, float x1, float y1, float width, Colour c) {
+        const int steps = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
+        for (int i = 0; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            Disc(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, width / 2, c);
+        }
+    }
+
+private:
+    RgbaImage& image_;
+};
+
+}  // namespace
+
+RgbaImage PromotionArt::Draw(int width, int height, int palette, float progress) {
+    const Palette& colours = kPalettes[static_cast<size_t>(palette) % kPalettes.size()];
+    RgbaImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    Canvas canvas(image);
+    const int horizon = height * 7 / 10;
+    for (int y = 0; y < height; ++y) {
+        const float t = static_cast<float>(y) / static_cast<float>(horizon);
+        const Colour sky{Mix(colours.skyTop.r, colours.skyBottom.r, t),
+                         Mix(colours.skyTop.g, colours.skyBottom.g, t),
+                         Mix(colours.skyTop.b, colours.skyBottom.b, t)};
+        for (int x = 0; x < width; ++x) canvas.Put(x, y, y < horizon ? sky : Colour{45, 45, 50});
+    }
+    const float unit = static_cast<float>(std::min(width, height)) / 10.0f;
+    canvas.Disc(width * 0.75f, horizon * 0.45f, unit * 1.6f, colours.accent);  // the sun
+    for (int x = 0; x < width; x += static_cast<int>(unit * 1.5f)) {           // lane marks
+        canvas.Line(static_cast<float>(x), horizon + unit, x + unit * 0.7f, horizon + unit, unit * 0.2f,
+                    {230, 230, 230});
+    }
+    // The bike: two wheels, a frame and a rider leaning forward.
+    const float x = -unit * 2 + (width + unit * 4) * progress;
+    const float wheelY = static_cast<float>(horizon) - unit * 0.2f;
+    const float wheel = unit * 0.9f;
+    const Colour tyre{15, 15, 15};
+    canvas.Disc(x - unit * 1.4f, wheelY, wheel, tyre, wheel * 0.55f);
+    canvas.Disc(x + unit * 1.4f, wheelY, wheel, tyre, wheel * 0.55f);
+    canvas.Line(x - unit * 1.4f, wheelY, x, wheelY - unit * 1.2f, unit * 0.35f, colours.bike);
+    canvas.Line(x, wheelY - unit * 1.2f, x + unit * 1.4f, wheelY, unit * 0.35f, colours.bike);
+    canvas.Line(x - unit * 0.6f, wheelY - unit * 1.3f, x + unit * 0.9f, wheelY - unit * 1.5f, unit * 0.5f,
+                colours.bike);
+    canvas.Line(x - unit * 0.3f, wheelY - unit * 1.6f, x + unit * 0.4f, wheelY - unit * 2.6f, unit * 0.4f,
+                colours.accent);
+    canvas.Disc(x + unit * 0.6f, wheelY - unit * 2.9f, unit * 0.4f, colours.accent);
+    return image;
+}
+
+std::vector<PromotionImage> PromotionArt::Set() {
+    struct Recipe {
+        const char* fileName;
+        int width, height, frames, palette;
+    };
+    static constexpr Recipe kRecipes[] = {
+        {"square-1.png", 256, 256, 1, 0},      {"square-2.png", 300, 300, 1, 1},
+        {"square-3.png", 512, 512, 1, 2},      {"square-4.png", 250, 250, 1, 3},
+        {"tall-1.png", 256, 512, 1, 1},        {"tall-2.png", 240, 400, 1, 2},
+        {"square-1-anim.png", 256, 256, 6, 0}, {"square-2-anim.png", 200, 200, 4, 2},
+        {"tall-1-anim.png", 256, 512, 5, 3},
+    };
+    std::vector<PromotionImage> set;
+    for (const Recipe& recipe : kRecipes) {
+        PromotionImage image{recipe.fileName, recipe.width, recipe.height, recipe.frames, {}};
+        if (recipe.frames == 1) {
+            image.png = ApngWriter::EncodeStill(Draw(recipe.width, recipe.height, recipe.palette, 0.5f));
+        } else {
+            std::vector<AnimationFrame> frames;
+            for (int i = 0; i < recipe.frames; ++i) {
+                // Uneven frame times: 0.1 s, then 0.2 s, and so on.
+                frames.push_back({Draw(recipe.width, recipe.height, recipe.palette,
+                                       static_cast<float>(i) / static_cast<float>(recipe.frames)),
+                                  static_cast<uint16_t>(1 + i % 2), 10});
+            }
+            image.png = ApngWriter::EncodeAnimated(frames);
+        }
+        set.push_back(std::move(image));
+    }
+    return set;
+}
+
+}  // namespace promoimages
