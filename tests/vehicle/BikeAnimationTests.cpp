@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         Street();
         SpawnBike();
-        Run(0.5f);
+        Simulate(0.5f);
     }
     std::vector<engine::Rigidbody*> RagdollBodies() const {
         std::vector<engine::Rigidbody*> bodies;
@@ -79,7 +79,7 @@ TEST_F(BikeAnimationTest, SandJumpsAndTheFirstSecondsNeverCrashOnSpeed) {
 
 TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBack) {
     Drive(1);
-    Run(3);
+    Simulate(3);
     const Vector3 riderLocal = Rider().transform().localPosition();
     Rider().DoCrash();
     EXPECT_TRUE(bike->Crashed);
@@ -97,13 +97,13 @@ TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBac
     }
     // Thrown forward with the bike's speed, onto the street, not through it.
     const float pelvisZ = rider.riderPelvisTransform->position().z;
-    Run(1);
+    Simulate(1);
     EXPECT_GT(rider.riderPelvisTransform->position().z, pelvisZ + 1);
-    Run(1.5f);
+    Simulate(1.5f);
     EXPECT_GT(rider.riderPelvisTransform->position().y, 0);
     EXPECT_TRUE(bike->Crashed);
 
-    Run(0.6f);  // past the rest time
+    Simulate(0.6f);  // past the rest time
     EXPECT_FALSE(bike->Crashed);
     EXPECT_FALSE(game->isCrashed);
     EXPECT_EQ(Rider().transform().parent(), config.riderSpawnTransform.get());
@@ -112,7 +112,7 @@ TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBac
     EXPECT_EQ(camera->ActiveFollowTarget.get(), config.camera3rdPersonTransform.get());
     for (const engine::Rigidbody* body : RagdollBodies()) EXPECT_TRUE(body->isKinematic());
     EXPECT_GT(Uprightness(), 0.999f);
-    Run(0.5f);
+    Simulate(0.5f);
     EXPECT_LT(Distance(rider.riderPelvisTransform.get(), config.riderSpawnTransform.get()), 0.05f)
         << "the skeleton is whole again on the seat";
 }
@@ -126,7 +126,7 @@ TEST_F(BikeAnimationTest, HandsAndFeetHoldOnUntilSlowOrReversing) {
 
     Drive(1);
     while (Speed() < 35) Frame();
-    Run(0.2f);
+    Simulate(0.2f);
     EXPECT_LT(Distance(hand(HumanBone::LeftHand), points.LeftHand.get()), held);
     EXPECT_LT(Distance(hand(HumanBone::RightHand), points.RightHand.get()), held);
     EXPECT_LT(Distance(hand(HumanBone::RightFoot), points.RightFoot.get()), held);
@@ -138,7 +138,7 @@ TEST_F(BikeAnimationTest, HandsAndFeetHoldOnUntilSlowOrReversing) {
     EXPECT_GT(Distance(hand(HumanBone::LeftFoot), points.LeftFoot.get()), released);
     EXPECT_LT(Distance(hand(HumanBone::RightFoot), points.RightFoot.get()), held);
 
-    Run(4);  // reversing: the right hand and foot let go, the left hand holds
+    Simulate(4);  // reversing: the right hand and foot let go, the left hand holds
     ASSERT_LT(Rider().Speed, -1);
     EXPECT_LT(Distance(hand(HumanBone::LeftHand), points.LeftHand.get()), held);
     EXPECT_GT(Distance(hand(HumanBone::RightHand), points.RightHand.get()), released);
@@ -150,7 +150,7 @@ TEST_F(BikeAnimationTest, AnimatorFollowsTheBike) {
     Drive(1);
     while (Speed() < 60) Frame();
     Drive(1, 1);
-    Run(0.5f);
+    Simulate(0.5f);
     EXPECT_NEAR(animator.GetFloat("speed"), Speed(), 3);
     EXPECT_TRUE(animator.GetBool("grounded"));
     EXPECT_FLOAT_EQ(animator.GetFloat("right"), bike->Steer)

@@ -104,7 +104,7 @@ TEST_F(BikeWorldTest, WaterSlowsTheBikeAtOnceAndFloodsTheEngine) {
     auto* water = bike->GetComponent<WaterCollisionHandler>();
     while (!water->IsTouchingWater) Frame();
     EXPECT_LE(Body().velocity().magnitude(), WaterCollisionHandler::MaxWaterSpeed + 0.5f);
-    Run(0.25f);
+    Simulate(0.25f);
     EXPECT_NEAR(water->EngineHydroLockPercent, 0.5f, 0.05f);
     EXPECT_FLOAT_EQ(Body().drag(), 2);
     EXPECT_FLOAT_EQ(Body().angularDrag(), 1.5f);
@@ -118,11 +118,11 @@ TEST_F(BikeWorldTest, WaterSlowsTheBikeAtOnceAndFloodsTheEngine) {
 TEST_F(BikeWorldTest, OnlyWorldGeometryCountsAsTouchingAndWaterIsDetected) {
     Street();
     SpawnBike();
-    Run(0.5f);
+    Simulate(0.5f);
     auto* trigger = bike->GetComponent<CrashCollisionHandler>();
     EXPECT_EQ(trigger->TotalWorldCollisions, 0) << "riding on the wheels, the body is clear of the road";
     Wall(bike->transform().position() + Vector3{0, 0.5f, 0}, {4, 1, 4});  // the body sits in a block
-    Run(0.1f);
+    Simulate(0.1f);
     EXPECT_GE(trigger->TotalWorldCollisions, 1);
     EXPECT_TRUE(bike->BikeTouchingGround);
 
@@ -132,7 +132,7 @@ TEST_F(BikeWorldTest, OnlyWorldGeometryCountsAsTouchingAndWaterIsDetected) {
     sphere->SetIsTrigger(true);
     auto* inWater = detector->AddComponent<WaterDetectionHandler>();
     WaterVolume({100, 0, 100});
-    Run(0.1f);
+    Simulate(0.1f);
     EXPECT_TRUE(inWater->IsInWater);
     inWater->ResetState();
     EXPECT_FALSE(inWater->IsInWater);
@@ -172,14 +172,14 @@ TEST_F(BikeWorldTest, SirenLightsFlashOnTheirOwnCyclesAndResumeWhereTheyStopped)
 TEST_F(BikeWorldTest, KeyboardBoostAndFixedRotation) {
     Street();
     SpawnBike();
-    Run(0.5f);
+    Simulate(0.5f);
     auto* boost = bike->gameObject().AddComponent<VehicleNitro>();
     boost->mode = VehicleNitro::Mode::Impulse;
     keys->PressKey('n');
     Frame();
     EXPECT_NEAR(Vector3::Dot(Body().velocity(), bike->transform().forward()), boost->value, 1)
         << "one push per press";
-    Run(0.2f);
+    Simulate(0.2f);
     const float after = Body().velocity().magnitude();
     keys->ReleaseKey('n');
     Frame();
@@ -188,7 +188,7 @@ TEST_F(BikeWorldTest, KeyboardBoostAndFixedRotation) {
     auto* marker = engine::GameObject::Create("Marker", config.mainBodyTransform.get());
     auto* upright = marker->AddComponent<KeepUpright>();
     Drive(1, 1);
-    Run(1);
+    Simulate(1);
     EXPECT_LT(engine::Quaternion::Angle(marker->transform().rotation(), upright->WantedRot), 0.01f);
 }
 
