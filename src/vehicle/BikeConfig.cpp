@@ -9,6 +9,7 @@
 #include "platform/engine/Prefab.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/BikeSoundsHandler.h"
@@ -119,6 +120,9 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     // 4. Wheel particles and the nitro exhausts.
     bike->BikeParticles = {vehicles ? vehicles->brakeParticleTemplate : nullptr, nitroParticleL,
                            nitroParticleR};
+    // The flames grow from nothing when the boost runs.
+    for (engine::ParticleSystem* exhaust : {nitroParticleL.get(), nitroParticleR.get()})
+        if (exhaust) exhaust->emission.rateOverTime = 0;
 
     // 5. The tuning of every in-game bike, from the bike's stats.
     BikeControl::BikeSetting& setting = bike->BikeSettings;
