@@ -80,8 +80,7 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     engine::GameObject* container = bikeContainer.get();
     if (!container) return nullptr;
     const VehicleManager* vehicles = VehicleManager::Instance;
-    const VehicleManager::MinMaxBikeSettings limits =
-        vehicles ? vehicles->bikeSettingLimits : VehicleManager::MinMaxBikeSettings{};
+    const MinMaxBikeSettings limits = vehicles ? vehicles->bikeSettingLimits : MinMaxBikeSettings{};
     static const std::string playerTag = "Player";
     const int bikeLayer = engine::Layers::NameToLayer("Player");
     const int riderLayer = engine::Layers::NameToLayer("Bike");

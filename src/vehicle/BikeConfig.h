@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/engine/GameObject.h"
-#include "vehicle/BikeAnimation.h"
 
 namespace engine {
 class ParticleSystem;
@@ -14,15 +13,19 @@ class ParticleSystem;
 class BikeControl;
 struct RiderConfig;
 
-// What the rider component takes from the bike.
-struct BikeAnimationSettings {
-    bool IKActive = true;
-    float restTime = 3;  // seconds the rider lies before the respawn
-    BikeAnimation::IKPointsClass IKPoints;
-    engine::Handle<engine::Transform> eventPoint;
-};
-
 struct BikeConfig {
+    // Where the rider's hands and feet go on the bike.
+    struct IKPointsClass {
+        engine::Handle<engine::Transform> RightHand, LeftHand, RightFoot, LeftFoot;
+    };
+    // What the rider's animation takes from the bike.
+    struct BikeAnimationSettings {
+        bool IKActive = true;
+        float restTime = 3;  // seconds on the ground after a crash
+        IKPointsClass IKPoints;
+        engine::Handle<engine::Transform> eventPoint;
+    };
+
     int bikeId = 0;  // equals the bike's index in VehicleManager::bikes
     std::string bikeName;
     float bikePrice = 0;  // credits

@@ -10,6 +10,7 @@
 #include "platform/engine/Component.h"
 #include "vehicle/BikeConfig.h"
 #include "vehicle/BikeControl.h"
+#include "vehicle/MinMaxBikeSettings.h"
 #include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleData.h"
 
@@ -75,17 +76,6 @@ public:
             strengthLabel;
         engine::Handle<engine::Widget> speedBarWidget, accelerationBarWidget, handlingBarWidget,
             strengthBarWidget;
-    };
-
-    // The ranges that turn a bike's 0..1 stats into its tuning values.
-    struct MinMaxBikeSettings {
-        float minBikePower = 250, maxBikePower = 400;
-        float minShiftPower = 220, maxShiftPower = 350;
-        float minBrakePower = 12000, maxBrakePower = 20000;
-        float minTurn = 2, maxTurn = 4;
-        float minStiffness = 1.2f, maxStiffness = 1.5f;
-        float minBackwardSpeed = 10, maxBackwardSpeed = 30;
-        float minForwardSpeed = 150, maxForwardSpeed = 200;
     };
 
     // ---- scene data

@@ -118,7 +118,7 @@ TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBac
 }
 
 TEST_F(BikeAnimationTest, HandsAndFeetHoldOnUntilSlowOrReversing) {
-    const BikeAnimation::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
+    const BikeConfig::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
     engine::Animator& animator = *Rider().SelfAnimator;
     auto hand = [&](engine::HumanBone bone) { return animator.GetBoneTransform(bone); };
     using engine::HumanBone;
