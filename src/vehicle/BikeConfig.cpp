@@ -17,6 +17,7 @@
 #include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleManager.h"
+#include "vehicle/VehicleNitro.h"
 #include "vehicle/WaterCollisionHandler.h"
 
 using engine::Mathf::Clamp01;
@@ -158,9 +159,10 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     data.Camera1stPersonTransform = camera1stPersonTransform;
     data.Strength = bikeStrength;
 
-    // 7. Crash trigger and water.
+    // 7. Crash trigger and water; this build has a keyboard, so the boost key too.
     container->AddComponent<CrashCollisionHandler>()->SelfBikeControl = bike;
     container->AddComponent<WaterCollisionHandler>();
+    container->AddComponent<VehicleNitro>();
     SetLayerAndTag(container->transform(), bikeLayer, &playerTag);
 
     // 8. The rider, on the rider layer.
