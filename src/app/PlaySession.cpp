@@ -20,6 +20,7 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/StateTrace.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WorkDelivery.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/ScriptPlayer.h"
 #include "platform/input/ScriptRecorder.h"
@@ -33,6 +34,8 @@ namespace app {
 namespace {
 
 constexpr int kBadInput = 2;
+// Under a seed, work on other threads reaches the game this many frames after it started.
+constexpr int kReplayDeliveryFrames = 3;
 constexpr int kWriteFailed = 1;
 
 void Complain(const std::string& message) {
@@ -186,6 +189,7 @@ int PlaySession::Run() {
     }
     if (seed) {
         engine::Random::InitState(*seed);
+        engine::WorkDelivery::SetFixedFrames(kReplayDeliveryFrames);
         manualClock_ = true;
         if (!clockStart) clockStart = engine::InputScript::ClockStart{kSeededClockStart.Ticks(), 0, 0};
         clock_.SetUtc(engine::DateTime::FromTicks(clockStart->utcTicks));
@@ -251,6 +255,7 @@ int PlaySession::Run() {
     if (recorder) loop.AddObserver(*recorder);
     if (route) loop.AddObserver(*route);
     if (stateTrace) loop.AddObserver(*stateTrace);
+    for (engine::FrameLoop::Observer* observer : extraObservers_) loop.AddObserver(*observer);
 
     // Headless, a script or a route without --seconds ends the run when it is done (a script with
     // frames lines when they are); a window stays until the player closes it.

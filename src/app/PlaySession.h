@@ -6,6 +6,8 @@
 // exactly. Links opened during a scripted run are logged, not opened.
 #pragma once
 
+#include <vector>
+
 #include "app/CommandLine.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/FrameLoop.h"
@@ -24,6 +26,8 @@ public:
     explicit PlaySession(CommandLine options) : options_(std::move(options)) {}
     ~PlaySession() override;
 
+    // Joins `observer` to the frame loop of the run, after the session's own (benchmarks, tools).
+    void AddObserver(engine::FrameLoop::Observer& observer) { extraObservers_.push_back(&observer); }
     // Runs the game; answers the exit status (see CommandLine::PrintUsage).
     int Run();
 
@@ -40,6 +44,7 @@ private:
     engine::FrameLoop* loop_ = nullptr;
     const engine::ScriptPlayer* player_ = nullptr;
     const StartRoute* route_ = nullptr;
+    std::vector<engine::FrameLoop::Observer*> extraObservers_;
 };
 
 }  // namespace app

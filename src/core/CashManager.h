@@ -6,14 +6,14 @@
 
 #include "core/Singleton.h"
 
-struct BikeConfig;
+struct BikeDefinition;
 
 class CashManager : public BaseUtils::Singleton<CashManager> {
 public:
     static constexpr int PlayTimeBonus = 10000;
 
     // The next bike not yet owned, for the affordability notice; nullptr once every bike is owned.
-    const BikeConfig* lastLocked = nullptr;
+    const BikeDefinition* lastLocked = nullptr;
     // Play time between two bonuses (scene data); a value <= 0 switches the bonus off with a message.
     float rewardTimeInSeconds = 0;
     // Seconds of in-game play in all runs. Kept in double precision so that one frame's time still

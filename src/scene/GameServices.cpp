@@ -12,6 +12,7 @@
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/input/SdlInputSource.h"
 #include "platform/nav/NavigationWorld.h"
+#include "platform/net/HttpClient.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/WindowHost.h"
 #include "platform/widgets/TextEntryKeyboard.h"
@@ -50,7 +51,8 @@ void ForwardTyping(std::string_view text) {
 GameServices::GameServices()
     : physics_(std::make_unique<engine::PhysicsWorld>()),
       animation_(std::make_unique<engine::AnimationSystem>()),
-      navigation_(std::make_unique<engine::NavigationWorld>()) {}
+      navigation_(std::make_unique<engine::NavigationWorld>()),
+      network_(std::make_unique<engine::HttpClient>()) {}
 
 GameServices::GameServices(GameServices&&) noexcept = default;
 GameServices& GameServices::operator=(GameServices&&) noexcept = default;

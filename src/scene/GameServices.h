@@ -1,7 +1,7 @@
 // The platform services the game runs on, made once by the host right after the runtime: physics,
-// navigation, sound and input — sound and input on real devices in a window, on null ones headless.
-// Both have a scripted input source (tests and input scripts drive it); in a window its input merges
-// with the real devices'. Destroyed before the runtime.
+// navigation, sound, input and the network — sound and input on real devices in a window, on null ones
+// headless. Both have a scripted input source (tests and input scripts drive it); in a window its input
+// merges with the real devices'. Destroyed before the runtime.
 #pragma once
 
 #include <functional>
@@ -10,6 +10,7 @@
 namespace engine {
 class AnimationSystem;
 class AudioSystem;
+class HttpClient;
 class InputSource;
 class InputSystem;
 class NavigationWorld;
@@ -40,6 +41,7 @@ public:
     engine::NavigationWorld& navigation() { return *navigation_; }
     engine::AudioSystem& audio() { return *audio_; }
     engine::InputSystem& input() { return *input_; }
+    engine::HttpClient& network() { return *network_; }
     // What tests and scripts press, touch and tilt.
     engine::ScriptedInputSource& script() { return *script_; }
 
@@ -55,6 +57,8 @@ private:
     std::unique_ptr<engine::AudioSystem> audio_;
     std::unique_ptr<engine::InputSystem> input_;
     engine::ScriptedInputSource* script_ = nullptr;
+    // Destroyed first: open requests are cancelled and the worker stops before anything else goes.
+    std::unique_ptr<engine::HttpClient> network_;
 };
 
 }  // namespace scene

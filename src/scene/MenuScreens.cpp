@@ -3,12 +3,15 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "platform/engine/Layers.h"
+#include "platform/engine/Prefab.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "ui/MessagePopupManager.h"
+#include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/VehicleManager.h"
 #include "world/MapSelectionManager.h"
 #include "world/MiscUIManager.h"
@@ -176,9 +179,80 @@ void BuildRiderSelectScreen(SceneBuild& build) {
     EndScreen(build, screen);
 }
 
+namespace {
+
+constexpr int OptionSize = 56;
+constexpr int OptionStripWidth = 620;
+
+// One workshop item: its background (the button), the icon (paint colour or preview) and the lock
+// over a locked item.
+struct OptionTemplate : engine::Prefab {
+    OptionTemplate() : Prefab("Customisation Option") {}
+    void Build(engine::GameObject& root) const override {
+        root.SetLayer(engine::Layers::NameToLayer("UI"));
+        auto* background = root.AddComponent<engine::Sprite>();
+        background->SetSpriteName("Btn_Good_n");
+        background->SetDimensions(OptionSize, OptionSize);
+        background->SetDepth(6);
+        background->touchable = true;
+        auto* handler = root.AddComponent<CustomiseItemHandler>();
+        handler->container = background;
+        handler->bgSprite = background;
+        handler->iconSprite = ui::MakeSprite("Icon", &root.transform(), "Circle", ui::colors::Text,
+                                             OptionSize - 16, OptionSize - 16, 7);
+        engine::Sprite* lock = ui::MakeSprite("Locked", &root.transform(), "Panel_Rounded",
+                                              engine::Color(0, 0, 0, 0.6f), OptionSize, OptionSize, 8);
+        ui::MakeSprite("Padlock", &lock->transform(), "Lock", ui::colors::Gold, 26, 26, 9);
+        handler->statusOverlay = &lock->gameObject();
+    }
+};
+
+// The panel that says what a locked item needs: a row per kind of collectable.
+void LockReasonCard(engine::Transform& screen, VehicleManager::BikeCustomiseUI& ui) {
+    constexpr int width = 320, height = 250;
+    engine::Sprite* card = ui::MakeCard("Lock Reason", &screen, width, height, 4);
+    Pin(*card, screen, 1, 0.5f, -Margin - width / 2, 20, width, height);
+    ui.lockReasonContainer = &card->gameObject();
+    ui.lockReasonTitleLabel =
+        ui::MakeLabel("Title", &card->transform(), "", ui::fonts::Small, ui::colors::Gold, width - 30, 30, 6);
+    ui::At(ui.lockReasonTitleLabel->gameObject(), 0, 95);
+    engine::GameObject* bars = ui::Node("Bars", &card->transform());
+    ui.lockReaonBarsContainer = bars;
+    struct Row {
+        const char* name;
+        const char* icon;
+        engine::Handle<engine::Widget>& bar;
+        engine::Handle<engine::Label>& value;
+    };
+    const Row rows[] = {
+        {"Stunt Jumps", "StuntJump", ui.lockReasonStuntJumpsBar, ui.lockReasonStuntJumpsValueLabel},
+        {"Stars", "Star", ui.lockReasonStarsBar, ui.lockReasonStarsValueLabel},
+        {"Trophies", "Trophy", ui.lockReasonTrophiesBar, ui.lockReasonTrohpiesValueLabel}};
+    float y = 40;
+    for (const Row& row : rows) {
+        engine::Sprite* icon =
+            ui::MakeSprite("Icon", &bars->transform(), row.icon, ui::colors::Text, 30, 30, 6);
+        ui::At(icon->gameObject(), -130, y);
+        ui::Bar bar =
+            ui::MakeBar(std::string(row.name) + " Bar", &bars->transform(), 150, 14, ui::colors::Gold, 6);
+        ui::At(bar.track->gameObject(), -20, y);
+        row.bar = bar.fill;
+        engine::Label* value =
+            ui::MakeLabel("Value", &bars->transform(), "0/0", ui::fonts::Small, ui::colors::Text, 80, 28, 6);
+        value->SetAlignment(engine::Label::Alignment::Right);
+        ui::At(value->gameObject(), 105, y);
+        row.value = value;
+        y -= 56;
+    }
+    card->gameObject().SetActive(false);
+}
+
+}  // namespace
+
 void BuildBikeCustomiseScreen(SceneBuild& build) {
     ScreenParts screen = BeginScreen(build, MenuRules(ScreenType::BikeCustomise, "bike_customise"));
     engine::Transform& root = screen.root();
+    VehicleManager::BikeCustomiseUI& ui = build.vehicles->bikeCustomiseUI;
     Title(root, "WORKSHOP");
 
     struct CategoryButton {
@@ -186,35 +260,72 @@ void BuildBikeCustomiseScreen(SceneBuild& build) {
         const char* caption;
         const char* icon;
         Category category;
+        engine::Handle<engine::Sprite>& background;
     };
-    static constexpr CategoryButton categories[] = {
-        {"Paint", "PAINT", "paint-bucket", Category::Paint},
-        {"Wheels", "WHEELS", "wheel", Category::Wheels},
-        {"Lights", "LIGHTS", "light", Category::Underglow},
-        {"Decals", "DECALS", "Star", Category::Decals},
-        {"Tune-up", "TUNE-UP", "Wrench", Category::StatUpgrades},
+    const CategoryButton categories[] = {
+        {"Paint", "PAINT", "paint-bucket", Category::Paint, ui.paintCategoryBGSprite},
+        {"Wheels", "WHEELS", "wheel", Category::Wheels, ui.wheelCategoryBGSprite},
+        {"Lights", "LIGHTS", "light", Category::Underglow, ui.underglowCategoryBGSprite},
+        {"Decals", "SKINS", "Star", Category::Decals, ui.decalCategoryBGSprite},
+        {"Tune-up", "TUNE-UP", "Wrench", Category::StatUpgrades, ui.upgradeCategoryBGSprite},
     };
     int row = 0;
     for (const CategoryButton& entry : categories) {
         const Category category = entry.category;
-        screen.Highlight(Pinned(
+        ui::Button button = Pinned(
             entry.name, root, ui::Secondary, entry.caption, entry.icon, 0, 0.5f, Margin + 130, 150 - row * 82,
-            260, 70, [category] { VehicleManager::Instance->SetCustomisationCategory(category); }));
+            260, 70, [category] { VehicleManager::Instance->SetCustomisationCategory(category); });
+        entry.background = button.background;
+        // The workshop lights up the categories it sells and darkens the coming ones: captions to match.
+        const bool comingSoon = category == Category::Decals || category == Category::StatUpgrades;
+        const engine::Color ink = comingSoon ? ui::colors::Text : ui::colors::TextOnGold;
+        if (button.caption) button.caption->SetColor(ink);
+        if (button.icon) button.icon->SetColor(ink);
+        screen.Highlight(button);
         ++row;
     }
 
-    screen.Highlight(Pinned("Undo", root, ui::Secondary, "", "Undo", 1, 0, -Margin - 270, 170, 100, 72,
-                            [] { VehicleManager::Instance->UndoSelectedUpgrade(); }));
-    screen.Highlight(Pinned("Choose", root, ui::Secondary, "CHOOSE", "Tick", 1, 0, -Margin - 102, 170, 204,
-                            72, [] { VehicleManager::Instance->PurchaseSelectedUpgrade(); }));
-    screen.Highlight(
-        Pinned("Continue", root, ui::Primary, "RIDE", "Arrow_Right", 1, 0, -Margin - 160, 70, 320, 84,
-               [] {
-                   if (MapSelectionManager::instance) MapSelectionManager::instance->UpdateMapSelection();
-                   if (ScreenManager::instance)
-                       ScreenManager::instance->SetScreen(ScreenType::LevelSelect, true, true);
-               }),
-        true);
+    // The items of the open category, in a strip along the bottom.
+    engine::Sprite* strip = ui::MakeCard("Items", &root, OptionStripWidth + 20, OptionSize + 24, 4);
+    Pin(*strip, root, 0.5f, 0, -50, 20 + (OptionSize + 24) / 2, OptionStripWidth + 20, OptionSize + 24);
+    ui.activeCustomisationItemPanelObj = &strip->gameObject();
+    engine::Widget* options = ui::MakeArea("Options", &strip->transform(), OptionStripWidth, OptionSize + 4);
+    ui::Stretch(*options, strip->transform(), 0, 0, 0, 0);
+    ui.customisationOptionContainer = options;
+    ui.templateCustomisationOption = std::make_shared<OptionTemplate>();
+    strip->gameObject().SetActive(false);
+    LockReasonCard(root, ui);
+
+    ui::Button undo = Pinned("Undo", root, ui::Secondary, "", "Undo", 1, 0, -Margin - 270, 170, 100, 72,
+                             [] { VehicleManager::Instance->UndoSelectedUpgrade(); });
+    ui::Button choose = Pinned("Choose", root, ui::Primary, "CHOOSE", "Tick", 1, 0, -Margin - 102, 170, 204,
+                               72, [] { VehicleManager::Instance->PurchaseSelectedUpgrade(); });
+    engine::Label* price = ui::MakeLabel("Price", &choose.object->transform(), "", ui::fonts::Body,
+                                         ui::colors::Text, 200, 32, 7);
+    ui::At(price->gameObject(), 0, 56);
+    ui.undoButton = undo.object;
+    ui.chooseButton = choose.object;
+    ui.chooseTitleLabel = choose.caption;
+    ui.chooseIconSprite = choose.icon;
+    ui.choosePriceLabel = price;
+    undo.object->SetActive(false);
+    choose.object->SetActive(false);
+    // Sharing the look of the bike (the screenshot share joins it later).
+    ui::Button share =
+        Pinned("Share", root, ui::Secondary, "SHARE", "Share", 1, 0, -Margin - 102, 170, 204, 72, [] {});
+    ui.shareButton = share.object;
+    screen.Highlight(undo);
+    screen.Highlight(choose);
+    screen.Highlight(share);
+
+    ui::Button ride =
+        Pinned("Continue", root, ui::Primary, "RIDE", "Arrow_Right", 1, 0, -Margin - 160, 70, 320, 84, [] {
+            if (MapSelectionManager::instance) MapSelectionManager::instance->UpdateMapSelection();
+            if (ScreenManager::instance)
+                ScreenManager::instance->SetScreen(ScreenType::LevelSelect, true, true);
+        });
+    ui.continueButton = ride.object;
+    screen.Highlight(ride, true);
     EndScreen(build, screen);
 }
 

@@ -452,6 +452,7 @@ void TrafficLaneManagerRuntime::ApplyCalculationMode(VehicleTrafficData& vehicle
         else
             SetVehicleKinematic(vehicle, lane, laneData);
         vehicle.vehicleRigidbody->SetInterpolation(engine::Rigidbody::Interpolation::Interpolate);
+        vehicle.carHandler->SetSirenNear(true);
         return;
     }
     ParkVehicle(vehicle);
@@ -493,6 +494,7 @@ void TrafficLaneManagerRuntime::SetVehicleKinematic(VehicleTrafficData& vehicle,
 void TrafficLaneManagerRuntime::ParkVehicle(VehicleTrafficData& vehicle) {
     engine::Rigidbody& body = *vehicle.vehicleRigidbody;
     vehicle.carHandler->SetEngineAudioState(false);
+    vehicle.carHandler->SetSirenNear(false);
     body.SetInterpolation(engine::Rigidbody::Interpolation::None);
     body.SetIsKinematic(true);
     body.SetUseGravity(false);

@@ -8,7 +8,6 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector.h"
-#include "vehicle/BikeConfig.h"
 
 namespace engine {
 class Animator;
@@ -20,10 +19,15 @@ class BikeControl;
 
 class BikeAnimation : public engine::Component, public engine::AnimatorIKReceiver {
 public:
+    // Where hands and feet hold on, on the bike.
+    struct IKPointsClass {
+        engine::Handle<engine::Transform> RightHand, LeftHand, RightFoot, LeftFoot;
+    };
+
     // ---- wired at assembly
     bool IKActive = true;
     float RestTime = 5;  // seconds on the ground before the respawn; assembly sets the bike's value
-    BikeConfig::IKPointsClass IKPoints;
+    IKPointsClass IKPoints;
     engine::Handle<engine::Transform> SelfBike;  // the bike
     engine::Handle<engine::Transform> Player;    // the rider
     engine::Handle<engine::Transform> EventPoint;

@@ -1,23 +1,25 @@
-// A bike of the catalogue: the template the playable bike is built from. Only the catalogue facts are
-// here so far (id, name, price and the four stats in 0..1); the bike's build data joins them with the
-// bike itself.
+// The component on every bike model: the catalogue facts it was built from and the model's parts that
+// the workshop paints and fits wheels to, that the bike's physics drives (container, main body, steer
+// pivot, axles, nitro exhausts), that the rider sits on and reaches for (rider spawn, IK points) and
+// that the camera follows.
 #pragma once
 
-#include <string>
+#include <vector>
 
+#include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/ParticleSystem.h"
+#include "vehicle/BikeAnimation.h"
+#include "vehicle/BikeDefinition.h"
+#include "vehicle/BikeRecolorData.h"
 
-namespace engine {
-class ParticleSystem;
-}
 class BikeControl;
-struct RiderConfig;
+class RiderConfig;
 
-struct BikeConfig {
+class BikeConfig : public engine::Component, public BikeDefinition {
+public:
     // Where the rider's hands and feet go on the bike.
-    struct IKPointsClass {
-        engine::Handle<engine::Transform> RightHand, LeftHand, RightFoot, LeftFoot;
-    };
+    using IKPointsClass = BikeAnimation::IKPointsClass;
     // What the rider's animation takes from the bike.
     struct BikeAnimationSettings {
         bool IKActive = true;
@@ -26,31 +28,25 @@ struct BikeConfig {
         engine::Handle<engine::Transform> eventPoint;
     };
 
-    int bikeId = 0;  // equals the bike's index in VehicleManager::bikes
-    std::string bikeName;
-    float bikePrice = 0;  // credits
-    float bikeSpeed = 0;
-    float bikeAcceleration = 0;
-    float bikeHandling = 0;
-    float bikeStrength = 0;
-
-    // ---- the built bike model's physics facts and transforms
-    float mass = 2500;
-    float wheelRadius = 0.35f;
-    float wheelMass = 1000;
-    float wheelDistance = 0.2f;
-    float maxSteerAngle = 30;
-    engine::Handle<engine::GameObject> bikeContainer;  // receives the rigid body
-    engine::Handle<engine::Transform> mainBodyTransform, steerTransform;
+    // ---- the model's parts
+    // Receives the rigid body in a map: the model's root.
+    engine::Handle<engine::GameObject> bikeContainer;
+    // Pitches with a wheelie; the body, the seat and the rider hang under it.
+    engine::Handle<engine::Transform> mainBodyTransform;
+    // The handlebar pivot: forks, bars, headlight.
+    engine::Handle<engine::Transform> steerTransform;
+    // The wheel models hang here; the physics spins them.
     engine::Handle<engine::Transform> frontWheelSpawnTransform, rearWheelSpawnTransform;
+    // Move up and down with the suspension.
     engine::Handle<engine::Transform> wheelAxleFront, wheelAxleBack;
+    // The nitro flames at the exhaust ends (not emitting until the boost runs).
     engine::Handle<engine::ParticleSystem> nitroParticleL, nitroParticleR;
     engine::Handle<engine::Transform> camera3rdPersonTransform, camera1stPersonTransform;
     engine::Handle<engine::Transform> riderSpawnTransform;
     BikeAnimationSettings bikeAnimationSettings;
+    // The renderers and material slots that take the paint.
+    std::vector<BikeRecolorData> bikeRecolorData;
 
-    // Builds the playable bike on the model (rigid body, controller, sounds, tuning, the vehicle
-    // record, crash and water handlers) and the rider component on the rider model, which must already
-    // sit under riderSpawnTransform. Answers the new controller (null without a container).
+    // Makes this model the playable bike, with `riderConfig` already seated under riderSpawnTransform.
     BikeControl* GenerateIngameVehicleComponents(RiderConfig& riderConfig);
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/engine/GameObject.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace engine {
 class Rigidbody;

@@ -1,6 +1,7 @@
 #include "world/CollectableManager.h"
 
 #include "core/ManagerInstance.h"
+#include "core/SaveDataManager.h"
 #include "platform/codec/Json.h"
 #include "platform/engine/Log.h"
 
@@ -61,3 +62,18 @@ bool CollectableManager::LoadPlacementTable(const std::string& path) {
 // ===== Used by the game flow (see the header); a placeholder listed in docs/pending.md.
 
 void CollectableManager::SpawnCollectables(int /*mapId*/) {}
+
+void CollectableManager::OnCollectableCollected(int /*collectableId*/) {}
+
+int CollectableManager::GetTotalCollected(CollectableType type, int mapId) const {
+    const SaveDataManager* save = SaveDataManager::Instance;
+    if (!save) return 0;
+    const std::vector<bool>& collected = save->PlayerAnalytics.collectables;
+    int total = 0;
+    for (const CollectableData& collectable : collectables) {
+        if (collectable.type != type || (mapId >= 0 && collectable.mapId != mapId)) continue;
+        const size_t id = static_cast<size_t>(collectable.id);
+        if (id < collected.size() && collected[id]) ++total;
+    }
+    return total;
+}

@@ -31,10 +31,16 @@ public:
     // with its path and leaves the list empty (or ending before the first bad record).
     bool LoadPlacementTable(const std::string& path);
 
+    // How many collectables of `type` the player has collected on `mapId`, or on every map for -1
+    // (from the progress record's collected flags).
+    int GetTotalCollected(CollectableType type, int mapId) const;
+
     // ===== Used by the game flow; a placeholder until the collectables land (docs/pending.md).
 
     // Spawns the map's uncollected collectables (maps 0 to 2).
     void SpawnCollectables(int mapId);
+    // A collectable was collected (a validated stunt jump among them).
+    void OnCollectableCollected(int collectableId);
 
 protected:
     void Awake() override;

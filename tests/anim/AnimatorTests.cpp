@@ -251,9 +251,9 @@ TEST(RagdollTest, BuildsKinematicBodiesJoinedAlongTheSkeleton) {
     auto* animator = root->AddComponent<Animator>();
     animator->BindBones(root->transform());
 
-    EXPECT_EQ(engine::Ragdoll::Build(*animator, 80, 0), 3)
+    EXPECT_EQ(engine::Ragdoll::Build(engine::Ragdoll::Humanoid(*animator, 80), 0), 3)
         << "hips, chest and head; the missing limbs are skipped";
-    EXPECT_EQ(engine::Ragdoll::Build(*animator, 80, 0), 0) << "built once";
+    EXPECT_EQ(engine::Ragdoll::Build(engine::Ragdoll::Humanoid(*animator, 80), 0), 0) << "built once";
     auto* chestBody = chest->GetComponent<engine::Rigidbody>();
     ASSERT_NE(chestBody, nullptr);
     EXPECT_TRUE(chestBody->isKinematic());

@@ -250,11 +250,13 @@ TEST_F(GameFlow, PurchaseMap2DoesNothingOnceTheCityIsOpen) {
 TEST_F(GameFlow, CleanupLevelDestroysTheBikeAndForgetsEverythingThatPointedAtIt) {
     game->EnterGame(0);
     ASSERT_TRUE(RunUntil([] { return Active() == Screen::Ingame; }, 2));
-    BikeControl* bike = SpawnBike();
+    BikeControl* bike = VehicleManager::Instance->activeBikeControl.get();
+    ASSERT_TRUE(bike) << "the level enter builds the playable bike";
     engine::Handle<engine::GameObject> container(&bike->gameObject());
     TrafficLaneManagerRuntime& traffic = *TrafficLaneManagerRuntime::Instance;
+    ASSERT_EQ(traffic.trafficMonitoredTransforms.size(), 1u) << "the traffic keeps its distance to the bike";
+    EXPECT_EQ(traffic.trafficMonitoredTransforms[0].get(), &bike->transform());
     engine::GameObject* bystander = engine::GameObject::Create("Bystander");
-    traffic.AddMonitoredTransform(&bike->transform());
     traffic.AddMonitoredTransform(&bystander->transform());
     CameraManager::Instance->SetFollowTarget(bike->bikeData.Camera3rdPersonTransform.get());
     InputManager::Instance->SetAxis("Vertical_TouchInput", 1);

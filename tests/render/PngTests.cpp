@@ -189,22 +189,31 @@ TEST(PngCodecTest, DamagedAndHostileFilesAreRefusedWithAReason) {
     ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
     std::vector<uint8_t> hugeFile = {137, 80, 78, 71, 13, 10, 26, 10};
     PutChunk(hugeFile, "IHDR", ihdr);
+    // 70 bytes whose text chunk claims 2 GB: refused for the file's size, never allocated.
+    std::vector<uint8_t> claimsTooMuch(hugeFile);
+    PutBigEndian(claimsTooMuch, 0x7FFFFFF0);
+    claimsTooMuch.insert(claimsTooMuch.end(), {'i', 'T', 'X', 't'});
+    claimsTooMuch.resize(70, 'x');
     PutChunk(hugeFile, "IEND", {});
 
     struct Bad {
         const char* name;
         std::vector<uint8_t> bytes;
+        const char* reason = "";
     };
-    const Bad cases[] = {{"empty", {}},
-                         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
-                         {"truncated", truncated},
-                         {"corrupt pixels", badData},
-                         {"huge", hugeFile}};
+    const Bad cases[] = {
+        {"empty", {}},
+        {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"truncated", truncated},
+        {"corrupt pixels", badData},
+        {"huge", hugeFile},
+        {"a chunk claims more than the file", claimsTooMuch, "(iTXt) claims 2147483632 bytes"}};
     for (const Bad& bad : cases) {
         PngCodec::Image image;
         std::string error;
         EXPECT_FALSE(PngCodec::Decode(bad.bytes, image, &error)) << bad.name;
         EXPECT_FALSE(error.empty()) << bad.name;
+        EXPECT_NE(error.find(bad.reason), std::string::npos) << bad.name << ": " << error;
         EXPECT_TRUE(image.pixels.empty()) << bad.name;
     }
 }

@@ -144,6 +144,9 @@ protected:
     engine::ScriptedInputSource* keys = nullptr;
     std::vector<std::string> logLines;
 
+    // For fixtures that draw the scene in a window of their own.
+    engine::Runtime& runtime() { return *runtime_; }
+
 private:
     std::filesystem::path dataDirectory_;
     std::unique_ptr<engine::Runtime> runtime_;

@@ -86,8 +86,8 @@ TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBac
     EXPECT_TRUE(game->isCrashed);
     EXPECT_EQ(Rider().transform().parent(), nullptr);
     EXPECT_FALSE(Rider().SelfAnimator->enabled());
-    EXPECT_EQ(camera->ActiveFollowTarget.get(), rider.riderPelvisTransform.get());
-    EXPECT_FLOAT_EQ(Rider().Timer, config.bikeAnimationSettings.restTime);
+    EXPECT_EQ(camera->ActiveFollowTarget.get(), rider->riderPelvisTransform.get());
+    EXPECT_FLOAT_EQ(Rider().Timer, config->bikeAnimationSettings.restTime);
     const auto bodies = RagdollBodies();
     ASSERT_GE(bodies.size(), 10u);
     for (const engine::Rigidbody* body : bodies) {
@@ -96,29 +96,29 @@ TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBac
         EXPECT_TRUE(body->gameObject().GetComponent<engine::Collider>()->enabled());
     }
     // Thrown forward with the bike's speed, onto the street, not through it.
-    const float pelvisZ = rider.riderPelvisTransform->position().z;
+    const float pelvisZ = rider->riderPelvisTransform->position().z;
     Simulate(1);
-    EXPECT_GT(rider.riderPelvisTransform->position().z, pelvisZ + 1);
+    EXPECT_GT(rider->riderPelvisTransform->position().z, pelvisZ + 1);
     Simulate(1.5f);
-    EXPECT_GT(rider.riderPelvisTransform->position().y, 0);
+    EXPECT_GT(rider->riderPelvisTransform->position().y, 0);
     EXPECT_TRUE(bike->Crashed);
 
     Simulate(0.6f);  // past the rest time
     EXPECT_FALSE(bike->Crashed);
     EXPECT_FALSE(game->isCrashed);
-    EXPECT_EQ(Rider().transform().parent(), config.riderSpawnTransform.get());
+    EXPECT_EQ(Rider().transform().parent(), config->riderSpawnTransform.get());
     EXPECT_LT(Vector3::Distance(Rider().transform().localPosition(), riderLocal), 1e-4f);
     EXPECT_TRUE(Rider().SelfAnimator->enabled());
-    EXPECT_EQ(camera->ActiveFollowTarget.get(), config.camera3rdPersonTransform.get());
+    EXPECT_EQ(camera->ActiveFollowTarget.get(), config->camera3rdPersonTransform.get());
     for (const engine::Rigidbody* body : RagdollBodies()) EXPECT_TRUE(body->isKinematic());
     EXPECT_GT(Uprightness(), 0.999f);
     Simulate(0.5f);
-    EXPECT_LT(Distance(rider.riderPelvisTransform.get(), config.riderSpawnTransform.get()), 0.05f)
+    EXPECT_LT(Distance(rider->riderPelvisTransform.get(), config->riderSpawnTransform.get()), 0.05f)
         << "the skeleton is whole again on the seat";
 }
 
 TEST_F(BikeAnimationTest, HandsAndFeetHoldOnUntilSlowOrReversing) {
-    const BikeConfig::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
+    const BikeConfig::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
     engine::Animator& animator = *Rider().SelfAnimator;
     auto hand = [&](engine::HumanBone bone) { return animator.GetBoneTransform(bone); };
     using engine::HumanBone;

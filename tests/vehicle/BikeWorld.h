@@ -94,34 +94,34 @@ struct BikeWorld {
     // ---- the bike and rider models, then the playable bike
     BikeControl* SpawnBike(engine::Vector3 at = {0, 0.05f, 0}, float stats = 0.5f) {
         using engine::GameObject;
-        config = BikeConfig{};
-        config.bikeSpeed = config.bikeAcceleration = config.bikeHandling = config.bikeStrength = stats;
         auto* container = GameObject::Create("Bike");
         container->transform().SetPosition(at);
-        config.bikeContainer = container;
+        config = container->AddComponent<BikeConfig>();
+        config->bikeSpeed = config->bikeAcceleration = config->bikeHandling = config->bikeStrength = stats;
+        config->bikeContainer = container;
         // The main body pivots on the rear axle, so a wheelie lifts everything ahead of it.
         auto* body = Child("MainBody", container->transform(), {0, 0.35f, -0.7f});
-        config.mainBodyTransform = &body->transform();
+        config->mainBodyTransform = &body->transform();
         auto* frontAxle = Child("AxleFront", body->transform(), {0, 0, 1.4f});
         auto* rearAxle = Child("AxleBack", container->transform(), {0, 0.35f, -0.7f});
-        config.wheelAxleFront = &frontAxle->transform();
-        config.wheelAxleBack = &rearAxle->transform();
-        config.frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
-        config.rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
+        config->wheelAxleFront = &frontAxle->transform();
+        config->wheelAxleBack = &rearAxle->transform();
+        config->frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
+        config->rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
         auto* steer = Child("Steer", body->transform(), {0, 0.65f, 0.95f});
-        config.steerTransform = &steer->transform();
-        BikeConfig::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
+        config->steerTransform = &steer->transform();
+        BikeConfig::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
         points.LeftHand = &Child("LeftGrip", steer->transform(), {-0.32f, 0.05f, -0.05f})->transform();
         points.RightHand = &Child("RightGrip", steer->transform(), {0.32f, 0.05f, -0.05f})->transform();
         points.LeftFoot = &Child("LeftPeg", body->transform(), {-0.18f, 0.0f, 0.55f})->transform();
         points.RightFoot = &Child("RightPeg", body->transform(), {0.18f, 0.0f, 0.55f})->transform();
-        config.camera3rdPersonTransform =
+        config->camera3rdPersonTransform =
             &Child("Camera3rd", container->transform(), {0, 2, -5})->transform();
-        config.camera1stPersonTransform =
+        config->camera1stPersonTransform =
             &Child("Camera1st", body->transform(), {0, 1.2f, 0.6f})->transform();
-        config.riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
-        rider = BuildRider(*config.riderSpawnTransform);
-        bike = config.GenerateIngameVehicleComponents(rider);
+        config->riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
+        rider = BuildRider(*config->riderSpawnTransform);
+        bike = config->GenerateIngameVehicleComponents(*rider);
         vehicles->activeBikeControl = bike;
         return bike;
     }
@@ -159,8 +159,8 @@ struct BikeWorld {
     CameraManager* camera = nullptr;
     VehicleManager* vehicles = nullptr;
     GameManager* game = nullptr;
-    BikeConfig config;
-    RiderConfig rider;
+    BikeConfig* config = nullptr;
+    RiderConfig* rider = nullptr;
     BikeControl* bike = nullptr;
 
     static engine::GameObject* Child(const char* name, engine::Transform& parent, engine::Vector3 local) {
@@ -171,9 +171,9 @@ struct BikeWorld {
 
     // A humanoid of 1.75 m sitting on the seat: bones named the standard way, rest pose upright with
     // the arms hanging and the legs straight down.
-    static RiderConfig BuildRider(engine::Transform& seat) {
-        RiderConfig config;
+    static RiderConfig* BuildRider(engine::Transform& seat) {
         auto* root = Child("Rider", seat, {});
+        auto* config = root->AddComponent<RiderConfig>();
         auto* hips = Child("Hips", root->transform(), {});
         auto* spine = Child("Spine", hips->transform(), {0, 0.12f, 0});
         auto* chest = Child("Chest", spine->transform(), {0, 0.2f, 0});
@@ -192,9 +192,9 @@ struct BikeWorld {
                 Child(left ? "LeftLowerLeg" : "RightLowerLeg", upperLeg->transform(), {0, -0.42f, 0});
             Child(left ? "LeftFoot" : "RightFoot", lowerLeg->transform(), {0, -0.42f, 0});
         }
-        config.riderObj = root;
-        config.riderTransform = &root->transform();
-        config.riderPelvisTransform = &hips->transform();
+        config->riderObj = root;
+        config->riderTransform = &root->transform();
+        config->riderPelvisTransform = &hips->transform();
         return config;
     }
 

@@ -185,7 +185,7 @@ TEST_F(BikeWorldTest, KeyboardBoostAndFixedRotation) {
     Frame();
     EXPECT_LT(Body().velocity().magnitude(), after + 0.5f);
 
-    auto* marker = engine::GameObject::Create("Marker", config.mainBodyTransform.get());
+    auto* marker = engine::GameObject::Create("Marker", config->mainBodyTransform.get());
     auto* upright = marker->AddComponent<KeepUpright>();
     Drive(1, 1);
     Simulate(1);

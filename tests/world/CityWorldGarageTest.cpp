@@ -53,11 +53,12 @@ TEST_F(CityWorldGarage, TheShowroomStandsOnTheOriginWithItsFloorAtMinusThree) {
 
     std::vector<engine::Light*> lights;
     root->GetComponentsInChildren(lights);
-    ASSERT_EQ(lights.size(), 4u);
+    ASSERT_EQ(lights.size(), 5u) << "the sun, and key, fill, rim and top spots";
     EXPECT_EQ(lights[0]->type, engine::Light::Type::Directional);
-    EXPECT_EQ(lights[3]->type, engine::Light::Type::Spot);
-    EXPECT_EQ(lights[3]->spotAngle, 60);
-    EXPECT_EQ(lights[3]->transform().position(), Vector3(0, 6, 0));
+    EXPECT_EQ(lights[4]->type, engine::Light::Type::Spot);
+    EXPECT_EQ(lights[4]->spotAngle, 55);
+    EXPECT_EQ(lights[4]->transform().position(), Vector3(0, 4.5f, 0));
+    EXPECT_LT(Vector3::Angle(lights[4]->transform().forward(), Vector3::down), 0.01f) << "shining down";
 }
 
 TEST_F(CityWorldGarage, AMalformedCatalogueGivesTheBuiltInSet) {

@@ -129,8 +129,11 @@ bool DevServer::Start(std::string* error) {
             if (error) *error = "cannot listen on " + options_.bindAddress + ":" + std::to_string(wantedPort);
             return false;
         }
-        host->thread = std::thread([&server] { server.listen_after_bind(); });
         hosts_.push_back(std::move(host));
+    }
+    // Only now that every host has its port do the handlers (which read them) start.
+    for (auto& host : hosts_) {
+        host->thread = std::thread([server = host->server.get()] { server->listen_after_bind(); });
     }
     return true;
 }
@@ -141,6 +144,7 @@ void DevServer::Stop() {
         stopping_ = true;
     }
     stopped_.notify_all();
+    // A host's thread ends once its handlers have; only then do the hosts go.
     for (auto& host : hosts_) {
         host->server->stop();
         if (host->thread.joinable()) host->thread.join();

@@ -59,8 +59,7 @@ HttpClient::~HttpClient() {
 }
 
 void HttpClient::Send(const std::shared_ptr<HttpTransfer>& transfer) {
-    if (InternetReachability::Current() == NetworkReachability::NotReachable &&
-        InternetReachability::Mode() == InternetReachability::Setting::None) {
+    if (InternetReachability::Mode() == InternetReachability::Setting::None) {
         transfer->Finish(HttpError::Offline, "the internet is set to be unreachable");
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/codec/PngChunks.h"
 #include "platform/engine/Log.h"
 
 namespace engine {
@@ -56,9 +57,9 @@ void OnRead(png_structp png, png_bytep out, png_size_t count) {
 }  // namespace
 
 bool PngCodec::Decode(std::span<const uint8_t> bytes, Image& out, std::string* error) {
-    static constexpr uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (bytes.size() < sizeof signature || std::memcmp(bytes.data(), signature, sizeof signature) != 0)
-        return Fail(error, "not a PNG file (no PNG signature)");
+    // Chunk lengths are checked against the file before libpng sees it: libpng caps the image's
+    // sides, but would allocate whatever a chunk's length claims.
+    if (const auto chunks = PngChunks::Check(bytes); !chunks) return Fail(error, chunks.error());
     // Everything with a destructor exists before the jump target, so a long jump skips none.
     ReadState state;
     state.bytes = bytes;
@@ -76,6 +77,7 @@ bool PngCodec::Decode(std::span<const uint8_t> bytes, Image& out, std::string* e
     }
     png_set_read_fn(png, &state, OnRead);
     png_set_user_limits(png, MaxSide, MaxSide);
+    png_set_chunk_malloc_max(png, PngChunks::MaxChunkBytes);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
     if (int64_t(width) * height > MaxPixels) png_error(png, "the image is too large");

@@ -240,11 +240,68 @@ void PaintCreditSymbol(VectorCanvas& c) {
     c.FillRect(0.6f, 0.38f, 0.8f, 0.62f, kGold);
 }
 
+namespace {
+
+// The workshop's item previews: a wheel of each style, and a glow of each underglow colour.
+void WorkshopPreviews(SpriteAtlas& atlas) {
+    struct WheelPreview {
+        const char* name;
+        int spokes;
+        float thickness;  // of a spoke, relative to the radius
+        Color rim;
+    };
+    static constexpr WheelPreview wheels[] = {{"wheel_spoke", 16, 0.03f, {0.85f, 0.85f, 0.88f, 1}},
+                                              {"wheel_tristar", 3, 0.2f, {0.3f, 0.3f, 0.33f, 1}},
+                                              {"wheel_fiveblade", 5, 0.16f, {0.18f, 0.18f, 0.2f, 1}},
+                                              {"wheel_goldsplit", 10, 0.07f, kGold},
+                                              {"wheel_turbine", 12, 0.1f, {0.72f, 0.74f, 0.78f, 1}},
+                                              {"wheel_carbondisc", 0, 0, {0.1f, 0.1f, 0.11f, 1}}};
+    for (const WheelPreview& wheel : wheels) {
+        atlas.Add(wheel.name, kIcon, kIcon, 0, [wheel](VectorCanvas& c) {
+            const Vector2 centre{0.5f, 0.5f};
+            c.FillCircle(centre, 0.47f, kDark);
+            c.StrokeCircle(centre, 0.34f, 0.06f, wheel.rim);
+            if (wheel.spokes == 0) c.FillCircle(centre, 0.32f, wheel.rim);
+            for (int i = 0; i < wheel.spokes; ++i) {
+                const float angle = i * 2 * Mathf::PI / wheel.spokes;
+                c.StrokeLine(centre, {0.5f + 0.33f * std::cos(angle), 0.5f + 0.33f * std::sin(angle)},
+                             0.33f * wheel.thickness + 0.02f, wheel.rim);
+            }
+            c.FillCircle(centre, 0.07f, kShade);
+        });
+    }
+    struct GlowPreview {
+        const char* name;
+        Color color;
+    };
+    static constexpr GlowPreview glows[] = {
+        {"glow_blue", {0.2f, 0.6f, 1.0f, 1}},  {"glow_green", {0.2f, 1.0f, 0.3f, 1}},
+        {"glow_pink", {1.0f, 0.2f, 0.7f, 1}},  {"glow_red", {1.0f, 0.15f, 0.1f, 1}},
+        {"glow_amber", {1.0f, 0.6f, 0.1f, 1}}, {"glow_violet", {0.55f, 0.2f, 1.0f, 1}}};
+    for (const GlowPreview& glow : glows) {
+        atlas.Add(glow.name, kIcon, kIcon, 0, [glow](VectorCanvas& c) {
+            for (int ring = 5; ring >= 1; --ring) {
+                Color shade = glow.color;
+                shade.a = 0.2f + 0.16f * float(5 - ring);
+                c.FillCircle({0.5f, 0.62f}, 0.09f * float(ring), shade);
+            }
+            c.FillRoundedRect(0.2f, 0.38f, 0.8f, 0.5f, 0.05f, kDark);
+        });
+    }
+    atlas.Add("glow_none", kIcon, kIcon, 0, [](VectorCanvas& c) {
+        c.StrokeCircle({0.5f, 0.5f}, 0.36f, 0.07f, kShade);
+        c.StrokeLine({0.25f, 0.75f}, {0.75f, 0.25f}, 0.07f, kShade);
+    });
+}
+
+}  // namespace
+
 void PaintInterfaceAtlas(SpriteAtlas& atlas) {
     Buttons(atlas);
     Collectables(atlas);
     Vehicle(atlas);
     Controls(atlas);
+    WorkshopPreviews(atlas);
 }
 
 }  // namespace engine
