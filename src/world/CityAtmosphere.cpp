@@ -16,12 +16,12 @@ using engine::RenderSettings;
 namespace {
 
 constexpr Color kSunColor{1.0f, 0.95f, 0.86f, 1};
-constexpr float kSunIntensity = 1.1f;
-constexpr float kSunPitch = 52, kSunYaw = 35;  // degrees: how high, and from where
+constexpr float kSunIntensity = 0.95f;
+constexpr float kSunPitch = 58, kSunYaw = 35;  // degrees: how high, and from where
 constexpr Color kSkyTop{0.24f, 0.45f, 0.80f, 1};
 constexpr Color kHorizon{0.72f, 0.80f, 0.89f, 1};
-constexpr Color kAmbientSky{0.44f, 0.50f, 0.60f, 1};
-constexpr Color kAmbientGround{0.30f, 0.28f, 0.25f, 1};
+constexpr Color kAmbientSky{0.56f, 0.62f, 0.72f, 1};
+constexpr Color kAmbientGround{0.36f, 0.34f, 0.30f, 1};
 
 float Noise(uint32_t x, uint32_t y, uint32_t seed) {
     uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;

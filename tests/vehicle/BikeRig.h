@@ -99,32 +99,32 @@ protected:
         using engine::GameObject;
         auto* container = GameObject::Create("Bike");
         container->transform().SetPosition(at);
-        config = container->AddComponent<BikeConfig>();
-        config->bikeSpeed = config->bikeAcceleration = config->bikeHandling = config->bikeStrength = stats;
-        config->bikeContainer = container;
+        BikeConfig& config = *container->AddComponent<BikeConfig>();
+        config.bikeSpeed = config.bikeAcceleration = config.bikeHandling = config.bikeStrength = stats;
+        config.bikeContainer = container;
         // The main body pivots on the rear axle, so a wheelie lifts everything ahead of it.
         auto* body = Child("MainBody", container->transform(), {0, 0.35f, -0.7f});
-        config->mainBodyTransform = &body->transform();
+        config.mainBodyTransform = &body->transform();
         auto* frontAxle = Child("AxleFront", body->transform(), {0, 0, 1.4f});
         auto* rearAxle = Child("AxleBack", container->transform(), {0, 0.35f, -0.7f});
-        config->wheelAxleFront = &frontAxle->transform();
-        config->wheelAxleBack = &rearAxle->transform();
-        config->frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
-        config->rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
+        config.wheelAxleFront = &frontAxle->transform();
+        config.wheelAxleBack = &rearAxle->transform();
+        config.frontWheelSpawnTransform = &Child("WheelFront", frontAxle->transform(), {})->transform();
+        config.rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
         auto* steer = Child("Steer", body->transform(), {0, 0.65f, 1.25f});
-        config->steerTransform = &steer->transform();
-        BikeAnimation::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
+        config.steerTransform = &steer->transform();
+        BikeAnimation::IKPointsClass& points = config.bikeAnimationSettings.IKPoints;
         points.LeftHand = &Child("LeftGrip", steer->transform(), {-0.32f, 0.05f, -0.05f})->transform();
         points.RightHand = &Child("RightGrip", steer->transform(), {0.32f, 0.05f, -0.05f})->transform();
         points.LeftFoot = &Child("LeftPeg", body->transform(), {-0.18f, 0.0f, 0.55f})->transform();
         points.RightFoot = &Child("RightPeg", body->transform(), {0.18f, 0.0f, 0.55f})->transform();
-        config->camera3rdPersonTransform =
+        config.camera3rdPersonTransform =
             &Child("Camera3rd", container->transform(), {0, 2, -5})->transform();
-        config->camera1stPersonTransform =
+        config.camera1stPersonTransform =
             &Child("Camera1st", body->transform(), {0, 1.2f, 0.6f})->transform();
-        config->riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
-        rider = BuildRider(*config->riderSpawnTransform);
-        bike = config->GenerateIngameVehicleComponents(*rider);
+        config.riderSpawnTransform = &Child("RiderSpawn", body->transform(), {0, 0.55f, 0.5f})->transform();
+        RiderConfig& rider = BuildRider(*config.riderSpawnTransform);
+        bike = config.GenerateIngameVehicleComponents(rider);
         vehicles->activeBikeControl = bike;
         return bike;
     }
@@ -156,8 +156,6 @@ protected:
     CameraManager* camera = nullptr;
     VehicleManager* vehicles = nullptr;
     GameManager* game = nullptr;
-    BikeConfig* config = nullptr;
-    RiderConfig* rider = nullptr;
     BikeControl* bike = nullptr;
 
 private:
@@ -169,9 +167,9 @@ private:
 
     // A humanoid of 1.75 m sitting on the seat: bones named the standard way, rest pose upright with
     // the arms hanging and the legs straight down.
-    static RiderConfig* BuildRider(engine::Transform& seat) {
+    static RiderConfig& BuildRider(engine::Transform& seat) {
         auto* root = Child("Rider", seat, {});
-        auto* config = root->AddComponent<RiderConfig>();
+        RiderConfig& config = *root->AddComponent<RiderConfig>();
         auto* hips = Child("Hips", root->transform(), {});
         auto* spine = Child("Spine", hips->transform(), {0, 0.12f, 0});
         auto* chest = Child("Chest", spine->transform(), {0, 0.2f, 0});
@@ -190,9 +188,9 @@ private:
                 Child(left ? "LeftLowerLeg" : "RightLowerLeg", upperLeg->transform(), {0, -0.42f, 0});
             Child(left ? "LeftFoot" : "RightFoot", lowerLeg->transform(), {0, -0.42f, 0});
         }
-        config->riderObj = root;
-        config->riderTransform = &root->transform();
-        config->riderPelvisTransform = &hips->transform();
+        config.riderObj = root;
+        config.riderTransform = &root->transform();
+        config.riderPelvisTransform = &hips->transform();
         return config;
     }
 
