@@ -17,13 +17,14 @@ CertificateAuthorities CertificateAuthorities::Load(const std::string& extraPemF
     X509_STORE_set_default_paths(store);
     if (!extraPemFile.empty()) {
         if (std::FILE* file = std::fopen(extraPemFile.c_str(), "rb")) {
+            int added = 0;
             while (X509* certificate = PEM_read_X509(file, nullptr, nullptr, nullptr)) {
                 // A certificate already in the store is refused harmlessly.
-                if (X509_STORE_add_cert(store, certificate) == 1) ++loaded.extraCount_;
+                added += X509_STORE_add_cert(store, certificate) == 1;
                 X509_free(certificate);
             }
             std::fclose(file);
-            if (loaded.extraCount_ == 0 && error) *error = "no certificate in '" + extraPemFile + "'";
+            if (added == 0 && error) *error = "no certificate in '" + extraPemFile + "'";
         } else if (error) {
             *error = "cannot open '" + extraPemFile + "'";
         }
@@ -33,13 +34,12 @@ CertificateAuthorities CertificateAuthorities::Load(const std::string& extraPemF
 }
 
 CertificateAuthorities::CertificateAuthorities(CertificateAuthorities&& other) noexcept
-    : store_(std::exchange(other.store_, nullptr)), extraCount_(other.extraCount_) {}
+    : store_(std::exchange(other.store_, nullptr)) {}
 
 CertificateAuthorities& CertificateAuthorities::operator=(CertificateAuthorities&& other) noexcept {
     if (this != &other) {
         X509_STORE_free(static_cast<X509_STORE*>(store_));
         store_ = std::exchange(other.store_, nullptr);
-        extraCount_ = other.extraCount_;
     }
     return *this;
 }

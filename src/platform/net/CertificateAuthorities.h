@@ -21,14 +21,11 @@ public:
     CertificateAuthorities& operator=(const CertificateAuthorities&) = delete;
     ~CertificateAuthorities();
 
-    // Certificates added from the extra file.
-    int extraCount() const { return extraCount_; }
     // Makes this store the trust store of an OpenSSL context (an SSL_CTX*, as libcurl hands it over).
     void InstallInto(void* sslContext) const;
 
 private:
     void* store_ = nullptr;  // X509_STORE*
-    int extraCount_ = 0;
 };
 
 }  // namespace engine
