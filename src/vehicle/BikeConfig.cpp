@@ -1,11 +1,8 @@
 #include "vehicle/BikeConfig.h"
 
-#include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/anim/Animator.h"
-#include "platform/anim/Ragdoll.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Prefab.h"
@@ -18,6 +15,7 @@
 #include "vehicle/CrashCollisionHandler.h"
 #include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderConfig.h"
+#include "vehicle/RiderRig.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehicleNitro.h"
 #include "vehicle/WaterCollisionHandler.h"
@@ -26,8 +24,6 @@ using engine::Mathf::Clamp01;
 using engine::Mathf::Lerp;
 
 namespace {
-
-constexpr float RiderMass = 80;
 
 void SetLayerAndTag(engine::Transform& root, int layer, const std::string* tag) {
     root.gameObject().SetLayer(layer);
@@ -64,76 +60,6 @@ void EnsureBodyColliders(engine::GameObject& container, const BikeConfig& config
     };
     if (!hasSolid) addBox("BodyCollider", {0.45f, height, length}, false);
     if (!hasTrigger) addBox("CrashTrigger", {0.6f, height + 0.1f, length + 0.3f}, true);
-}
-
-// The humanoid bone each bone of the rider model drives, in RiderConfig::Bone order.
-constexpr std::array<engine::HumanBone, RiderConfig::BoneCount> HumanBoneOf{
-    engine::HumanBone::Hips,      engine::HumanBone::Spine,         engine::HumanBone::Chest,
-    engine::HumanBone::Head,      engine::HumanBone::LeftUpperArm,  engine::HumanBone::LeftLowerArm,
-    engine::HumanBone::LeftHand,  engine::HumanBone::RightUpperArm, engine::HumanBone::RightLowerArm,
-    engine::HumanBone::RightHand, engine::HumanBone::LeftUpperLeg,  engine::HumanBone::LeftLowerLeg,
-    engine::HumanBone::LeftFoot,  engine::HumanBone::RightUpperLeg, engine::HumanBone::RightLowerLeg,
-    engine::HumanBone::RightFoot};
-
-bool HasBones(const RiderConfig& rider) {
-    return std::any_of(rider.bones.begin(), rider.bones.end(), [](const auto& bone) { return bool(bone); });
-}
-
-// The model's bones, in its rest pose of identity rotations (whatever pose it was shown in), where
-// they sit now (seated on the bike).
-void BindModelBones(engine::Animator& animator, const RiderConfig& rider) {
-    for (size_t i = 0; i < RiderConfig::BoneCount; ++i)
-        animator.SetBone(HumanBoneOf[i], rider.bones[i].get(), engine::Quaternion::identity);
-}
-
-// The model's ragdoll description, its bones found by name; each part reaches to its first child part.
-std::vector<engine::Ragdoll::Part> DescribedRagdoll(const RiderConfig& rider) {
-    std::vector<engine::Ragdoll::Part> parts;
-    auto bone = [&](const std::string& name) -> engine::Transform* {
-        RiderConfig::Bone which;
-        return !name.empty() && RiderConfig::FindBone(name, which) ? rider.bone(which) : nullptr;
-    };
-    for (const RiderModelFactory::RagdollPart& description : rider.model.ragdoll) {
-        engine::Ragdoll::Part part;
-        part.bone = bone(description.bone);
-        part.parent = bone(description.parent);
-        for (const RiderModelFactory::RagdollPart& other : rider.model.ragdoll)
-            if (other.parent == description.bone && !description.parent.empty() && !part.towards)
-                part.towards = bone(other.bone);
-        // A limb's last part (a forearm, a shin) reaches to the bone below it (the hand, the foot).
-        if (!part.towards && part.bone && !description.parent.empty()) {
-            for (const auto& below : rider.bones)
-                if (below && below->parent() == part.bone && !part.towards) part.towards = below.get();
-        }
-        part.shape = description.shape == "box"      ? engine::Ragdoll::Shape::Box
-                     : description.shape == "sphere" ? engine::Ragdoll::Shape::Sphere
-                                                     : engine::Ragdoll::Shape::Capsule;
-        part.mass = description.mass;
-        part.size = description.size;
-        part.radius = description.radius;
-        part.swing = description.swing;
-        part.twist = description.twist;
-        parts.push_back(part);
-    }
-    return parts;
-}
-
-// The rider's animator (bound to the model's bones, or to bones named the humanoid way) and its
-// ragdoll (the model's description, or a human-like one).
-void EnsureRiderRig(RiderConfig& riderConfig, engine::Transform& rider, int layer) {
-    auto* animator = rider.gameObject().GetComponent<engine::Animator>();
-    if (!animator) {
-        animator = rider.gameObject().AddComponent<engine::Animator>();
-        if (HasBones(riderConfig)) {
-            BindModelBones(*animator, riderConfig);
-        } else {
-            animator->BindBones(rider);
-        }
-    }
-    if (!animator->controller()) animator->SetController(RiderAnimatorController::Shared());
-    const auto parts = riderConfig.model.ragdoll.empty() ? engine::Ragdoll::Humanoid(*animator, RiderMass)
-                                                         : DescribedRagdoll(riderConfig);
-    engine::Ragdoll::Build(parts, layer);
 }
 
 }  // namespace
@@ -233,7 +159,9 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
         engine::Transform& riderTransform =
             riderConfig.riderTransform ? *riderConfig.riderTransform : rider->transform();
         SetLayerAndTag(rider->transform(), riderLayer, nullptr);
-        EnsureRiderRig(riderConfig, riderTransform, riderLayer);
+        engine::Animator& animator = RiderRig::AnimatorOf(riderConfig);
+        animator.Play(RiderAnimatorController::RidingState);  // a rider made in the garage stood idle
+        RiderRig::BuildRagdoll(riderConfig, animator, riderLayer);
         auto* animation = rider->AddComponent<BikeAnimation>();
         animation->IKActive = bikeAnimationSettings.IKActive;
         animation->RestTime = bikeAnimationSettings.restTime;

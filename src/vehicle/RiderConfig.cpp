@@ -1,7 +1,10 @@
 #include "vehicle/RiderConfig.h"
 
 #include "core/GameManager.h"
+#include "platform/anim/Animator.h"
+#include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderPoser.h"
+#include "vehicle/RiderRig.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ bool RiderConfig::FindBone(std::string_view name, Bone& which) {
 }
 
 void RiderConfig::Awake() {
-    if (GameManager::Instance && GameManager::Instance->ActiveMapID == GameManager::GarageMapId)
-        RiderPoser::StandIdle(*this);
+    if (!GameManager::Instance || GameManager::Instance->ActiveMapID != GameManager::GarageMapId) return;
+    RiderPoser::StandIdle(*this);
+    // The animator moves it from there: standing by the bike, breathing.
+    RiderRig::AnimatorOf(*this).Play(RiderAnimatorController::IdleNoBikeState);
 }

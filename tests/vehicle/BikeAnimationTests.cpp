@@ -162,3 +162,22 @@ TEST_F(BikeAnimationTest, AnimatorFollowsTheBike) {
 
 }  // namespace
 }  // namespace bike_test
+
+namespace bike_test {
+namespace {
+
+TEST_F(BikeRig, InTheGarageTheRiderStandsIdleWithoutTheBike) {
+    game->ActiveMapID = GameManager::GarageMapId;
+    auto* object = engine::GameObject::Create("Rider");
+    object->SetActive(false);
+    auto* rider = object->AddComponent<RiderConfig>();
+    rider->riderObj = object;
+    rider->riderTransform = &object->transform();
+    object->SetActive(true);
+    auto* animator = object->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->IsInState("Idle_NoBike"));
+}
+
+}  // namespace
+}  // namespace bike_test
