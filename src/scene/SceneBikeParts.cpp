@@ -56,8 +56,8 @@ std::shared_ptr<const engine::AudioClip> Clip(const std::string& name) {
     return audio && !name.empty() ? audio->sounds().Find(name) : nullptr;
 }
 
-MinMaxBikeSettings ReadLimits(const json& tuning) {
-    MinMaxBikeSettings limits;
+VehicleManager::MinMaxBikeSettings ReadLimits(const json& tuning) {
+    VehicleManager::MinMaxBikeSettings limits;
     const json& section = Section(tuning, "MinMaxBikeSettings");
     for (auto [key, field] :
          std::initializer_list<std::pair<const char*, float*>>{{"minBikePower", &limits.minBikePower},

@@ -68,7 +68,8 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     engine::GameObject* container = bikeContainer.get();
     if (!container) return nullptr;
     const VehicleManager* vehicles = VehicleManager::Instance;
-    const MinMaxBikeSettings limits = vehicles ? vehicles->bikeSettingLimits : MinMaxBikeSettings{};
+    const VehicleManager::MinMaxBikeSettings limits =
+        vehicles ? vehicles->bikeSettingLimits : VehicleManager::MinMaxBikeSettings{};
     static const std::string playerTag = "Player";
     const int bikeLayer = engine::Layers::NameToLayer("Player");
     const int riderLayer = engine::Layers::NameToLayer("Bike");
@@ -161,7 +162,7 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
         SetLayerAndTag(rider->transform(), riderLayer, nullptr);
         engine::Animator& animator = RiderRig::AnimatorOf(riderConfig);
         animator.Play(RiderAnimatorController::RidingState);  // a rider made in the garage stood idle
-        RiderRig::BuildRagdoll(riderConfig, animator, riderLayer);
+        RiderRig::BuildRagdoll(animator, riderLayer);
         auto* animation = rider->AddComponent<BikeAnimation>();
         animation->IKActive = bikeAnimationSettings.IKActive;
         animation->RestTime = bikeAnimationSettings.restTime;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/TraceOrder.h"
 #include "core/AccelerometerManager.h"
 #include "core/CashManager.h"
 #include "core/FuelManager.h"
@@ -28,7 +29,6 @@
 #include "vehicle/CameraManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/RiderConfig.h"
-#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleCatalogueReader.h"
 #include "world/CollectableManager.h"
 
@@ -264,11 +264,26 @@ const Item* ItemAt(const std::vector<Item>& items, int id) {
 void VehicleManager::Awake() {
     if (!core::ClaimInstance(Instance, this)) return;
     TotalDriveDistance = engine::PreferenceStore::Get().GetFloat(DriveDistanceKey, 0.0f);
-    totalDriveDistance_ = TotalDriveDistance;
+    traceKey_ = engine::TraceKeys::Add("garage", app::TraceOrder::Garage,
+                                       [this](engine::TraceLine& line) { WriteTrace(line); });
 }
 
 void VehicleManager::OnDestroy() {
+    traceKey_.Reset();
     core::ReleaseInstance(Instance, this);
+}
+
+void VehicleManager::WriteTrace(engine::TraceLine& line) const {
+    line.BeginObject();
+    line.Key("bike").Int(activeBikeId);
+    line.Key("rider").Int(activeRiderId);
+    line.Key("bikes_owned").Int(GetTotalVehiclesOwned());
+    line.Key("category").Int(static_cast<int>(activeCustomisationCategory));
+    line.Key("paint").Int(GetEquippedItemId(Category::Paint));
+    line.Key("wheels").Int(GetEquippedItemId(Category::Wheels));
+    line.Key("underglow").Int(GetEquippedItemId(Category::Underglow));
+    line.Key("miles").Number(TotalDriveDistanceSession);
+    line.EndObject();
 }
 
 void VehicleManager::OnApplicationPause(bool /*paused*/) {
@@ -395,7 +410,6 @@ void VehicleManager::BuildPlayableBike() {
         RiderModelFactory::Instantiate(riders[size_t(activeRiderId)], bike.riderSpawnTransform.get());
     rider.riderTransform->SetLocalPosition(engine::Vector3::zero);
     rider.riderTransform->SetLocalRotation(engine::Quaternion::identity);
-    RiderPoser::SitOn(rider, bike);
     activeBikeControl = bike.GenerateIngameVehicleComponents(rider);
     if (TrafficLaneManagerRuntime* traffic = TrafficLaneManagerRuntime::Instance) {
         traffic->ClearMonitoredTransforms();
@@ -657,8 +671,14 @@ void VehicleManager::Update() {
     const float speed = GetSpeed();
     const int shown = engine::Mathf::RoundToInt(std::fabs(speed));
     if (shown != LastSpeed) UpdateSpeedometer(shown);
-    // Miles, from the absolute speed: reversing drives distance too.
+    // Miles, from the absolute speed: reversing drives distance too. Summed in double precision (a
+    // float stops growing by a frame's miles after some thousands); a value set from outside on the
+    // float fields is taken as the new start.
     const double miles = std::fabs(double(speed)) / 3600.0 * double(engine::Time::deltaTime());
+    if (static_cast<float>(totalDriveDistance_) != TotalDriveDistance)
+        totalDriveDistance_ = TotalDriveDistance;
+    if (static_cast<float>(sessionDriveDistance_) != TotalDriveDistanceSession)
+        sessionDriveDistance_ = TotalDriveDistanceSession;
     totalDriveDistance_ += miles;
     sessionDriveDistance_ += miles;
     TotalDriveDistance = static_cast<float>(totalDriveDistance_);
@@ -1085,10 +1105,13 @@ void VehicleManager::SetVehicleWheels(int id) {
     if (id < 0) id = bike->defaultWheelId;
     const WheelUpgradeData* wheels = ItemAt(wheelUpgrades, id);
     if (!wheels || !bike->frontWheelSpawnTransform || !bike->rearWheelSpawnTransform) return;
-    activeFrontWheel = &WheelModelFactory::Instantiate(wheels->frontWheelTemplateObj,
-                                                       *bike->frontWheelSpawnTransform, "Front Wheel Model");
-    activeRearWheel = &WheelModelFactory::Instantiate(wheels->rearWheelTemplateObj,
-                                                      *bike->rearWheelSpawnTransform, "Rear Wheel Model");
+    // The item gives the wheels' look; the bike their size, the one its physics rolls on.
+    WheelModelFactory::Wheel front = wheels->frontWheelTemplateObj, rear = wheels->rearWheelTemplateObj;
+    front.radius = rear.radius = bike->wheelRadius;
+    activeFrontWheel =
+        &WheelModelFactory::Instantiate(front, *bike->frontWheelSpawnTransform, "Front Wheel Model");
+    activeRearWheel =
+        &WheelModelFactory::Instantiate(rear, *bike->rearWheelSpawnTransform, "Rear Wheel Model");
 }
 
 void VehicleManager::SetVehicleUnderglow(int id) {

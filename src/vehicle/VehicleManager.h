@@ -18,10 +18,10 @@
 #include "platform/engine/Prefab.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TraceKeys.h"
 #include "platform/engine/Vector.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/BikeDefinition.h"
-#include "vehicle/MinMaxBikeSettings.h"
 #include "vehicle/RiderDefinition.h"
 #include "vehicle/UnderglowModelFactory.h"
 #include "vehicle/VehicleData.h"
@@ -128,6 +128,17 @@ public:
     // answers whether everything loaded.
     bool LoadCatalogue(const std::string& contentDirectory);
 
+    // The ranges that turn a bike's 0..1 stats into its tuning values.
+    struct MinMaxBikeSettings {
+        float minBikePower = 250, maxBikePower = 400;
+        float minShiftPower = 220, maxShiftPower = 350;
+        float minBrakePower = 12000, maxBrakePower = 20000;
+        float minTurn = 2, maxTurn = 4;
+        float minStiffness = 1.2f, maxStiffness = 1.5f;
+        float minBackwardSpeed = 10, maxBackwardSpeed = 30;
+        float minForwardSpeed = 150, maxForwardSpeed = 200;
+    };
+
     // ---- scene data
     MinMaxBikeSettings bikeSettingLimits;
     // Surface effects handed to the bike.
@@ -161,6 +172,7 @@ public:
     float TotalDriveDistanceSession = 0;
     int LastSpeed = -1;
     engine::Vector3 LastVelocity, LastAngularVelocity;
+    // While a stunt jump is being validated, contacts do not crash the rider.
     bool isJumpValidationActive = false;
 
     // ---- workshop state
@@ -254,6 +266,9 @@ private:
     void BuildPlayableBike();
     bool IsUnlocked(CustomisationCategory category, int id) const;
     void FillCategoryItems(CustomisationCategory category);
+    // The "garage" key of the state trace: selection, ownership and what the bike wears.
+    void WriteTrace(engine::TraceLine& line) const;
+    engine::TraceKeys::Registration traceKey_;
     // Exact drive distance; TotalDriveDistance is its stored float.
     double totalDriveDistance_ = 0;
     double sessionDriveDistance_ = 0;

@@ -4,6 +4,8 @@
 #include "BikeRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
+#include "vehicle/RiderAnimatorController.h"
+#include "vehicle/RiderRig.h"
 
 namespace bike_test {
 namespace {
@@ -118,7 +120,7 @@ TEST_F(BikeAnimationTest, CrashThrowsTheRiderAsARagdollAndTheRestTimeBringsItBac
 }
 
 TEST_F(BikeAnimationTest, HandsAndFeetHoldOnUntilSlowOrReversing) {
-    const BikeConfig::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
+    const BikeAnimation::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
     engine::Animator& animator = *Rider().SelfAnimator;
     auto hand = [&](engine::HumanBone bone) { return animator.GetBoneTransform(bone); };
     using engine::HumanBone;
@@ -173,10 +175,10 @@ TEST_F(BikeRig, InTheGarageTheRiderStandsIdleWithoutTheBike) {
     auto* rider = object->AddComponent<RiderConfig>();
     rider->riderObj = object;
     rider->riderTransform = &object->transform();
+    engine::Animator& animator = RiderRig::AnimatorOf(*rider);  // as the rider model carries it
+    EXPECT_TRUE(animator.IsInState(RiderAnimatorController::RidingState));
     object->SetActive(true);
-    auto* animator = object->GetComponent<engine::Animator>();
-    ASSERT_NE(animator, nullptr);
-    EXPECT_TRUE(animator->IsInState("Idle_NoBike"));
+    EXPECT_TRUE(animator.IsInState("Idle_NoBike"));
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ struct BikeWorld {
         config->rearWheelSpawnTransform = &Child("WheelBack", rearAxle->transform(), {})->transform();
         auto* steer = Child("Steer", body->transform(), {0, 0.65f, 0.95f});
         config->steerTransform = &steer->transform();
-        BikeConfig::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
+        BikeAnimation::IKPointsClass& points = config->bikeAnimationSettings.IKPoints;
         points.LeftHand = &Child("LeftGrip", steer->transform(), {-0.32f, 0.05f, -0.05f})->transform();
         points.RightHand = &Child("RightGrip", steer->transform(), {0.32f, 0.05f, -0.05f})->transform();
         points.LeftFoot = &Child("LeftPeg", body->transform(), {-0.18f, 0.0f, 0.55f})->transform();

@@ -3,7 +3,10 @@
 // frames a second (the physics steps at 50 a second, so following the stepped pose would judder).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <cmath>
+
 #include <filesystem>
 
 #include "BikeRig.h"
@@ -19,9 +22,11 @@ class CameraRide : public BikeRig, public testing::WithParamInterface<float> {
 protected:
     CameraRide() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        storePath_ =
-            std::filesystem::path(::testing::TempDir()) /
-            (std::string("drivora-camera-ride-") + std::to_string(test->value_param() ? GetParam() : 0));
+        // Unique to the process: several checkouts may run the suite on one machine at once.
+        std::string name = test->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        storePath_ = std::filesystem::path(::testing::TempDir()) /
+                     ("drivora-camera-ride-" + std::to_string(::getpid()) + "-" + name + ".sqlite");
         std::filesystem::remove(storePath_);
         engine::PreferenceStore::Install(engine::PreferenceStore::Open(storePath_.string()));
     }

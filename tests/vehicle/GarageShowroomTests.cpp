@@ -15,8 +15,6 @@
 #include "render/XvfbDisplay.h"
 #include "scene/MainSceneFixture.h"
 #include "vehicle/BikeConfig.h"
-#include "vehicle/RiderConfig.h"
-#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleManager.h"
 
 namespace vehicle_test {
@@ -124,15 +122,6 @@ TEST_F(GarageShowroom, LookBook) {
             LookAtBike(yaw, 10, 3.4f);
             Shot("bike" + std::to_string(bike) + "-" + std::to_string(int(yaw)));
         }
-        // As it is ridden: the first rider seated on it.
-        BikeConfig& config = *vehicles.activeBikeConfig;
-        RiderConfig& rider =
-            RiderModelFactory::Instantiate(vehicles.riders[0], config.riderSpawnTransform.get());
-        RiderPoser::SitOn(rider, config);
-        LookAtBike(0, 8, 3.8f, 0.8f);
-        Shot("ridden" + std::to_string(bike) + "-side");
-        LookAtBike(300, 12, 3.8f, 0.8f);
-        Shot("ridden" + std::to_string(bike) + "-front");
         vehicles.ChangeSelectedBike(1);
         Frame();
     }
