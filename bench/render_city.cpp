@@ -2,7 +2,8 @@
 // (llvmpipe under Xvfb here): the whole city world as the scene builds it, a camera at riding
 // height behind the spawn point that moves along the avenue, and one case per quality level. The
 // counters give the draw calls (shadow passes included), the instances drawn and the CPU cost of
-// culling and submission alone.
+// culling and submission alone, and "workMs" the CPU time of all the process's threads per frame
+// (the software rasteriser's too), which holds still when other work shares the machine.
 //
 // With DRIVORA_BENCH_FRAMES=DIR set, the last frame of each case is written to DIR/city-LEVEL.png.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -78,6 +80,14 @@ struct RidingView {
     }
 };
 
+// CPU time of every thread of the process (the software rasteriser's included): what a frame costs
+// the machine, whatever else shares it.
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Made once for all cases and left standing at exit: the window and its GL context go with the
 // process, not with static destructors that would run after SDL has shut down.
 RidingView& View() {
@@ -94,13 +104,19 @@ void RideAtQuality(benchmark::State& state, engine::RenderQuality::Level level) 
     engine::RenderQuality::Set(level);
     float travelled = 0;
     double submitSeconds = 0;
+    const double workBefore = ProcessCpuSeconds();
+    std::array<engine::Color32, 1> pixel{};
     for (auto _ : state) {
         travelled = std::fmod(travelled + 0.6f, 120.0f);
         view.Place(travelled);
         view.runtime.Frame(1.0f / 30);
+        // Reading a pixel waits for the frame to be finished, as showing it would.
+        view.host->renderer().ReadFrame(0, 0, 1, 1, pixel);
         submitSeconds += view.host->renderer().lastFrameStats().cpuSeconds;
     }
+    const double work = ProcessCpuSeconds() - workBefore;
     const auto& stats = view.host->renderer().lastFrameStats();
+    state.counters["workMs"] = work * 1000 / double(state.iterations());
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = stats.drawCalls + stats.shadowDrawCalls;
     state.counters["shadowDrawCalls"] = stats.shadowDrawCalls;

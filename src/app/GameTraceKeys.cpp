@@ -61,7 +61,7 @@ GameTraceKeys::GameTraceKeys() {
         [](TraceLine& line) {
             const MessagePopupManager* popup = MessagePopupManager::Instance;
             if (!popup || !popup->IsOpen()) return line.Null();
-            line.String(popup->TitleLabel ? popup->TitleLabel->text() : std::string());
+            line.String(popup->TitleLabel ? std::string_view(popup->TitleLabel->text()) : std::string_view());
         },
         true));
     keys_.push_back(engine::TraceKeys::Add("map", TraceOrder::Map, [](TraceLine& line) {

@@ -20,10 +20,12 @@
 #include "platform/engine/Settings.h"
 #include "platform/engine/StateTrace.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WorkDelivery.h"
 #include "platform/input/InputScript.h"
 #include "platform/input/ScriptPlayer.h"
 #include "platform/input/ScriptRecorder.h"
 #include "platform/render/OffscreenHost.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/WindowHost.h"
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameServices.h"
@@ -33,18 +35,15 @@ namespace app {
 namespace {
 
 constexpr int kBadInput = 2;
+// Under a seed, work on other threads reaches the game this many frames after it started.
+constexpr int kReplayDeliveryFrames = 3;
 constexpr int kWriteFailed = 1;
 
 void Complain(const std::string& message) {
     std::fprintf(stderr, "drivora: %s\n", message.c_str());
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const {
-        if (file) std::fclose(file);
-    }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = PlaySession::File;
 
 // Opens `path` (when one is given) for writing the run's `what`; false, said why, when it cannot.
 bool OpenOutput(const std::string& path, const char* what, File& into) {
@@ -131,6 +130,10 @@ void WriteStartingState(engine::ScriptRecorder& recorder, uint64_t seed,
 
 }  // namespace
 
+void PlaySession::FileCloser::operator()(std::FILE* file) const {
+    if (file) std::fclose(file);
+}
+
 PlaySession::~PlaySession() {
     if (manualClock_) engine::Clock::Set(nullptr);
 }
@@ -144,13 +147,11 @@ void PlaySession::AfterFrame() {
     if (loop_ && player_->finished() && (!route_ || route_->arrived())) loop_->Stop(0);
 }
 
-int PlaySession::Run() {
+int PlaySession::Prepare(engine::InputScript& script, File& recording, File& trace) {
     if (!options_.dataDirectory.empty()) {
         ::setenv("DRIVORA_DATA_DIR", options_.dataDirectory.c_str(), 1);
         engine::Application::SetPersistentDataPath(options_.dataDirectory);
     }
-
-    engine::InputScript script;
     if (!options_.inputPath.empty()) {
         auto loaded = engine::InputScript::Load(options_.inputPath);
         if (auto* error = std::get_if<engine::ScriptError>(&loaded)) {
@@ -163,47 +164,52 @@ int PlaySession::Run() {
         Complain(options_.inputPath + ": its frames lines and --dt both set the frame times; use one");
         return kBadInput;
     }
-
-    File recording, trace;
     if (!OpenOutput(options_.recordPath, "recording", recording) ||
         !OpenOutput(options_.tracePath, "trace", trace))
         return kBadInput;
 
     // A recording replays only under a seed and a manual clock, so it always has both: a run without
     // them draws a seed and starts the clock at the real time.
-    std::optional<uint64_t> seed = options_.seed ? options_.seed : script.seed;
-    std::optional<engine::InputScript::ClockStart> clockStart = script.clock;
-    if (recording && !seed) {
-        seed = std::random_device{}();
-        if (!clockStart) {
+    seed_ = options_.seed ? options_.seed : script.seed;
+    clockStart_ = script.clock;
+    if (recording && !seed_) {
+        seed_ = std::random_device{}();
+        if (!clockStart_) {
             // To the millisecond, as the recording writes it.
             const engine::SystemClock now;
-            const int64_t utc = now.UtcNow().Ticks();
-            clockStart = engine::InputScript::ClockStart{
-                utc, (now.LocalTicks() - now.UtcTicks()) / engine::DateTime::TicksPerSecond,
+            clockStart_ = engine::InputScript::ClockStart{
+                now.UtcNow().Ticks(), (now.LocalTicks() - now.UtcTicks()) / engine::DateTime::TicksPerSecond,
                 std::floor(now.SecondsSinceBoot() * 1000) / 1000};
         }
     }
-    if (seed) {
-        engine::Random::InitState(*seed);
-        manualClock_ = true;
-        if (!clockStart) clockStart = engine::InputScript::ClockStart{kSeededClockStart.Ticks(), 0, 0};
-        clock_.SetUtc(engine::DateTime::FromTicks(clockStart->utcTicks));
-        clock_.SetUtcOffsetSeconds(clockStart->utcOffsetSeconds);
-        clock_.SetSecondsSinceBoot(clockStart->secondsSinceBoot);
-        engine::Clock::Set(&clock_);
-    }
+    if (seed_) StartReplayableRun();
     ApplyStartingState(script);
     // What the store holds before the game reads it: the recording's starting records.
-    const std::vector<engine::InputScript::StoredValue> storedAtStart =
-        recording ? StoredValues(engine::PreferenceStore::Get())
-                  : std::vector<engine::InputScript::StoredValue>{};
+    if (recording) storedAtStart_ = StoredValues(engine::PreferenceStore::Get());
     if (options_.scripted()) {
         engine::Application::SetUrlOpener([](const std::string& url) {
             engine::Log::Info("A scripted run does not open links; it would have opened '{}'.", url);
             return true;
         });
     }
+    return 0;
+}
+
+void PlaySession::StartReplayableRun() {
+    engine::Random::InitState(*seed_);
+    engine::WorkDelivery::SetFixedFrames(kReplayDeliveryFrames);
+    if (!clockStart_) clockStart_ = engine::InputScript::ClockStart{kSeededClockStart.Ticks(), 0, 0};
+    clock_.SetUtc(engine::DateTime::FromTicks(clockStart_->utcTicks));
+    clock_.SetUtcOffsetSeconds(clockStart_->utcOffsetSeconds);
+    clock_.SetSecondsSinceBoot(clockStart_->secondsSinceBoot);
+    engine::Clock::Set(&clock_);
+    manualClock_ = true;
+}
+
+int PlaySession::Run() {
+    engine::InputScript script;
+    File recording, trace;
+    if (const int status = Prepare(script, recording, trace); status != 0) return status;
 
     engine::Runtime runtime;
     std::optional<engine::ScriptRecorder> recorder;
@@ -223,6 +229,13 @@ int PlaySession::Run() {
     if (!host)
         host = engine::OffscreenHost::Create(runtime, OffscreenFor(script, !options_.screenshot.empty()));
     auto* window = dynamic_cast<engine::WindowHost*>(host.get());
+    // Runs with fixed frame times (headless, --dt, scripts) keep one render quality throughout.
+    engine::RenderQuality::Choose(
+        engine::Settings::GetString("render.quality", "auto"),
+        engine::RenderQuality::IsSoftwareRenderer(host->renderer().backend().description()),
+        !window || options_.frameTime > 0 || !script.frames.empty() || options_.scripted());
+    engine::Log::Info("Render quality: {}{}.", engine::RenderQuality::Name(engine::RenderQuality::level()),
+                      engine::RenderQuality::adaptive() ? " (automatic)" : "");
     if (window) engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
     scene::GameServices services = window ? scene::GameServices::ForWindow(*window, recordInput)
                                           : scene::GameServices::Headless(recordInput);
@@ -232,7 +245,7 @@ int PlaySession::Run() {
         return 1;
     }
     const GameTraceKeys traceKeys;
-    if (recorder) WriteStartingState(*recorder, *seed, *clockStart, storedAtStart);
+    if (recorder) WriteStartingState(*recorder, *seed_, *clockStart_, storedAtStart_);
 
     engine::FrameLoop loop(runtime);
     const bool endsWithScript = !options_.inputPath.empty() || options_.start;
@@ -251,6 +264,7 @@ int PlaySession::Run() {
     if (recorder) loop.AddObserver(*recorder);
     if (route) loop.AddObserver(*route);
     if (stateTrace) loop.AddObserver(*stateTrace);
+    for (engine::FrameLoop::Observer* observer : extraObservers_) loop.AddObserver(*observer);
 
     // Headless, a script or a route without --seconds ends the run when it is done (a script with
     // frames lines when they are); a window stays until the player closes it.

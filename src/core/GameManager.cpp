@@ -511,6 +511,9 @@ void GameManager::SeamlessTeleport(engine::Vector3 MovementAmount) {
         }
     }
     if (CameraManager::Instance) CameraManager::Instance->SeamlessTeleport(MovementAmount);
+    // Loose traffic cars near the player come along (lane cars follow the player's copy by themselves).
+    if (TrafficLaneManagerRuntime::Instance)
+        TrafficLaneManagerRuntime::Instance->SeamlessTeleport(MovementAmount);
 }
 
 void GameManager::PurchaseMap2() {

@@ -1,15 +1,14 @@
 #include "core/SaveDataManager.h"
 
 #include <array>
+#include <random>
 #include <vector>
 
 #include "core/ManagerInstance.h"
 #include "platform/codec/Utf.h"
 #include "platform/codec/XorText.h"
-#include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
-#include "platform/engine/Random.h"
 #include "platform/storage/PreferenceStore.h"
 #include "vehicle/VehicleManager.h"
 #include "world/CollectableManager.h"
@@ -269,13 +268,13 @@ AnalyticsStore SaveDataManager::DecryptString(const std::string& LoadedRawData,
 
 // ---- text utilities -------------------------------------------------------------------------
 
+// Tokens come from the system's cryptographic source. Reseeding the game's shared random source from
+// the clock (and drawing from it) would make tokens guessable from the time and break every replay.
 std::string SaveDataManager::GenerateRandomToken(int Length) {
-    engine::Random::InitState(static_cast<uint64_t>(engine::Clock::Get().LocalTicks()));
+    std::random_device secure;
+    std::uniform_int_distribution<size_t> pick(0, kTokenCharacters.size() - 1);
     std::string token;
-    for (int i = 0; i < Length; ++i) {
-        token.push_back(
-            kTokenCharacters[engine::Random::Range(0, static_cast<int>(kTokenCharacters.size()))]);
-    }
+    for (int i = 0; i < Length; ++i) token.push_back(kTokenCharacters[pick(secure)]);
     return token;
 }
 

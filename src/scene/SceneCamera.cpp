@@ -12,8 +12,8 @@
 #include "scene/SceneBuild.h"
 #include "vehicle/CameraManager.h"
 #include "vehicle/DragGarageCameraHandler.h"
-#include "vehicle/MainCameraWaterDetectionHandler.h"
 #include "vehicle/PlayerDragHandler.h"
+#include "vehicle/WaterDetectionHandler.h"
 
 namespace scene {
 
@@ -56,7 +56,7 @@ CameraManager* BuildMainCamera(const SceneContent& content) {
     auto* probe = object->AddComponent<engine::SphereCollider>();
     probe->SetRadius(WaterProbeRadius);
     probe->SetIsTrigger(true);
-    object->AddComponent<MainCameraWaterDetectionHandler>();
+    object->AddComponent<WaterDetectionHandler>();
     return object->AddComponent<CameraManager>();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/render/Renderer.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
 #include "traffic/VehicleTrafficData.h"
+#include "vehicle/SirenHandler.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -117,6 +118,10 @@ void AICarHandler::SetEngineAudioState(bool WantActive) {
 void AICarHandler::SetEngineAudio(bool WantActive) {
     if (EngineAudioSource) EngineAudioSource->SetEnabled(WantActive);
     if (EngineTransmission) EngineTransmission->SetEnabled(WantActive);
+}
+
+void AICarHandler::SetSirenNear(bool near) {
+    if (SirenHandler* siren = Siren.get()) siren->SetSirenState(near && SirenRunsWhenNear && !IsDestroyed);
 }
 
 // ---- each frame --------------------------------------------------------------------------------
@@ -559,6 +564,7 @@ void AICarHandler::OnVehicleDestroyed() {
     if (SelfVehicleData && SelfVehicleData->isOnRoad && !SelfVehicleData->isFleeingFromPlayer)
         DetachVehicleFromRails(false);
     IsDestroyed = true;
+    SetSirenNear(false);
     SetInputsToRest();
     SetEngineAudio(false);
     engine::Renderer* body = VehicleBodyRenderer.get();

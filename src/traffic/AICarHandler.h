@@ -20,6 +20,7 @@
 #include "traffic/AICarVehicleConfig.h"
 #include "traffic/AICarVehicleData.h"
 
+class SirenHandler;
 class VehicleTrafficData;
 
 namespace engine {
@@ -94,6 +95,10 @@ public:
     bool hasBeenSeenSpeeding = false;
     int speedingSpeed = 0;  // mph
 
+    // The police car's light bar, and whether its siren runs while the car is near.
+    engine::Handle<SirenHandler> Siren;
+    bool SirenRunsWhenNear = false;
+
     // ---- towing
     float massBeforeTow = 0;
     bool isConnectedToTowTruck = false;
@@ -106,6 +111,8 @@ public:
     void UpdateEngineAudio(float SpeedPercent);
     void SetEngineAudioState(bool WantActive);
     void SetEngineAudio(bool WantActive);
+    // The runtime's near bands switch the siren on (when the template runs it) and the far ones off.
+    void SetSirenNear(bool near);
 
     // ---- driving steps
     void UpdateAIInputs();

@@ -5,11 +5,13 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
+#include "platform/render/LensFlare.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ProceduralMesh.h"
 #include "traffic/AICarHandler.h"
 #include "traffic/VehicleRefData.h"
+#include "vehicle/SirenHandler.h"
 #include "world/CityMeshBatch.h"
 
 using engine::Color32;
@@ -289,6 +291,25 @@ void TrafficCarBuilder::Build(engine::GameObject& root, const TrafficVehicleTemp
             collider->suspensionSpring = {car.spring, car.damper, car.targetPosition};
             (front ? handler->Config.FrontWheels : handler->Config.RearWheels).emplace_back(collider);
         }
+    }
+
+    if (!car.sirenLights.empty()) {
+        engine::GameObject* bar = engine::GameObject::Create("Siren", &root.transform());
+        auto* siren = bar->AddComponent<SirenHandler>();
+        for (const TrafficVehicleTemplate::SirenLight& light : car.sirenLights) {
+            engine::GameObject* lamp = engine::GameObject::Create("Siren Light", &bar->transform());
+            lamp->transform().SetLocalPosition(light.position);
+            auto* flare = lamp->AddComponent<engine::LensFlare>();
+            flare->color = light.color;
+            flare->size = 1.1f;
+            flare->SetEnabled(false);
+            siren->SirenLights.emplace_back(flare);
+            siren->SirenTimingsStart.push_back(light.start);
+            siren->SirenTimingsEnd.push_back(light.end);
+            siren->SirenTimingsWait.push_back(light.wait);
+        }
+        handler->Siren = siren;
+        handler->SirenRunsWhenNear = car.sirenActive;
     }
 
     handler->EngineAudioSource = AddSound(root, "Engine", car.engineSound, assets, false);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/TraceOrder.h"
 #include "core/ManagerInstance.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
@@ -13,6 +14,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/TraceLine.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/ParticleSystem.h"
@@ -54,6 +56,9 @@ void TrafficLaneManagerRuntime::Awake() {
     vehicleTemplatesCount = static_cast<int>(vehicleTemplates.size());
     mapCount = static_cast<int>(trafficData.size());
     UpdateCalcModeDistanceCache();
+    if (Instance == this)
+        traceKey_ = engine::TraceKeys::Add("traffic", app::TraceOrder::Traffic,
+                                           [this](engine::TraceLine& line) { WriteTrace(line); });
 }
 
 void TrafficLaneManagerRuntime::Start() {
@@ -66,7 +71,51 @@ void TrafficLaneManagerRuntime::Start() {
 }
 
 void TrafficLaneManagerRuntime::OnDestroy() {
+    traceKey_.Reset();
     core::ReleaseInstance(Instance, this);
+}
+
+void TrafficLaneManagerRuntime::WriteTrace(engine::TraceLine& line) {
+    line.BeginObject();
+    line.Key("pool").Int(vehicleObjectsCount);
+    line.Key("modes").BeginArray();
+    for (int mode = 0; mode <= 4; ++mode) line.Int(ModeCounter(mode));
+    line.EndArray();
+    line.Key("ready").Bool(isVehiclePoolReady);
+    line.Key("active").Bool(isTrafficActive);
+    line.Key("cops").Int(totalCopsSpawned);
+    line.Key("off_road").Int(totalOffRoad);
+    line.Key("recycled").Int(totalRecycled);
+    line.Key("overlapping").Int(CountOverlappingVehicles(1.5f));
+    line.Key("below_lane").Int(CountVehiclesBelowTheirLane(1));
+    line.EndObject();
+}
+
+int TrafficLaneManagerRuntime::CountOverlappingVehicles(float distance) const {
+    int pairs = 0;
+    for (size_t a = 0; a < vehicleObjects.size(); ++a) {
+        const VehicleTrafficData& first = vehicleObjects[a];
+        if (first.activeLaneId < 0 || !first.isOnRoad || !first.vehicleObj) continue;
+        for (size_t b = a + 1; b < vehicleObjects.size(); ++b) {
+            const VehicleTrafficData& second = vehicleObjects[b];
+            if (second.activeLaneId < 0 || !second.isOnRoad || !second.vehicleObj) continue;
+            const Vector3 delta =
+                first.vehicleObj->transform().position() - second.vehicleObj->transform().position();
+            if (delta.sqrMagnitude() < distance * distance) ++pairs;
+        }
+    }
+    return pairs;
+}
+
+int TrafficLaneManagerRuntime::CountVehiclesBelowTheirLane(float depth) {
+    int below = 0;
+    for (const VehicleTrafficData& vehicle : vehicleObjects) {
+        const AIVehicleLaneData* record = FindLaneRecord(vehicle);
+        if (!record || !vehicle.vehicleObj || !vehicle.isOnRoad || vehicle.isFleeingFromPlayer) continue;
+        const float laneY = LaneOf(vehicle)->bezier->GetPosition(record->vehicleProgress, true).y;
+        if (vehicle.vehicleObj->transform().position().y < laneY - depth) ++below;
+    }
+    return below;
 }
 
 void TrafficLaneManagerRuntime::UpdateCalcModeDistanceCache() {
@@ -452,6 +501,7 @@ void TrafficLaneManagerRuntime::ApplyCalculationMode(VehicleTrafficData& vehicle
         else
             SetVehicleKinematic(vehicle, lane, laneData);
         vehicle.vehicleRigidbody->SetInterpolation(engine::Rigidbody::Interpolation::Interpolate);
+        vehicle.carHandler->SetSirenNear(true);
         return;
     }
     ParkVehicle(vehicle);
@@ -493,6 +543,7 @@ void TrafficLaneManagerRuntime::SetVehicleKinematic(VehicleTrafficData& vehicle,
 void TrafficLaneManagerRuntime::ParkVehicle(VehicleTrafficData& vehicle) {
     engine::Rigidbody& body = *vehicle.vehicleRigidbody;
     vehicle.carHandler->SetEngineAudioState(false);
+    vehicle.carHandler->SetSirenNear(false);
     body.SetInterpolation(engine::Rigidbody::Interpolation::None);
     body.SetIsKinematic(true);
     body.SetUseGravity(false);
@@ -707,6 +758,7 @@ void TrafficLaneManagerRuntime::RecycleTrafficVehicles() {
         vehicle.isBeingPulledOver = false;
         vehicle.wantedPosition = lane.bezier->GetPosition(progress, true);
         vehicle.wantedRotation = lane.bezier->GetDirection(progress);
+        ++totalRecycled;
         UpdateAICalculationMode(lane.activeAiVehicles.back(), lane, vehicle.wantedPosition);
     }
 }

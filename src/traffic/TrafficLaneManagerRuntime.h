@@ -16,6 +16,7 @@
 #include "platform/engine/Layers.h"
 #include "platform/engine/Prefab.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TraceKeys.h"
 #include "platform/engine/Transform.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/physics/RaycastHit.h"
@@ -130,6 +131,7 @@ public:
     int vehicleObjectsCount = 0;
     int totalCopsSpawned = 0;
     int totalOffRoad = 0;
+    int totalRecycled = 0;  // vehicles re-placed by recycling since start-up
     float timeSinceLastRecycle = 0;
     std::vector<SparkData> sparkPool;
     int activeSparkPoolId = 0;
@@ -194,6 +196,11 @@ public:
         return vehicleMaxSpeed > 0 ? laneSpeed / vehicleMaxSpeed : 0;
     }
 
+    // Pairs of lane vehicles closer than `distance` (where they are drawn), and lane vehicles more than
+    // `depth` below the lane point they follow: both should never happen (the trace reports them).
+    int CountOverlappingVehicles(float distance) const;
+    int CountVehiclesBelowTheirLane(float depth);
+
     // Lane length as the runtime measures it (accuracy 10); never below a small positive value.
     static float LaneLength(const TrafficLaneData& lane);
 
@@ -251,6 +258,9 @@ private:
     // The planar offset that moves a point to the copy nearest `to`.
     engine::Vector3 WrapOffset(engine::Vector3 pos, engine::Vector3 to) const;
 
+    void WriteTrace(engine::TraceLine& line);
+
     std::vector<int> validSpawnRoads_;
+    engine::TraceKeys::Registration traceKey_;
     bool isBuildingVehiclePool_ = false;
 };

@@ -1,8 +1,10 @@
 #include "vehicle/CameraManager.h"
 
+#include <array>
 #include <string>
 
 #include "ads/AdMob_Manager.h"
+#include "app/TraceOrder.h"
 #include "core/GameManager.h"
 #include "core/ManagerInstance.h"
 #include "core/SaveDataManager.h"
@@ -18,9 +20,9 @@
 #include "ui/IngameMessageManager.h"
 #include "ui/ScreenManager.h"
 #include "ui/SoundManager.h"
-#include "vehicle/MainCameraWaterDetectionHandler.h"
 #include "vehicle/VehicleData.h"
 #include "vehicle/VehicleManager.h"
+#include "vehicle/WaterDetectionHandler.h"
 
 namespace {
 
@@ -116,14 +118,22 @@ void CameraManager::Awake() {
     cachedHeight = static_cast<float>(engine::Screen::height());
     if (!MainCamera) MainCamera = GetComponent<engine::Camera>();
     if (!MainCameraWaterDetectionHandler)
-        MainCameraWaterDetectionHandler = GetComponent< ::MainCameraWaterDetectionHandler>();
+        MainCameraWaterDetectionHandler = GetComponent<WaterDetectionHandler>();
     originalCameraPosition = transform().position();
     originalCameraRotation = transform().rotation();
     UpdateCameraCache();
     SetCameraMode(CameraMode::Menu, false);
+    traceKey_ = engine::TraceKeys::Add("camera", app::TraceOrder::Camera, [this](engine::TraceLine& line) {
+        const Vector3 position = transform().position();
+        line.BeginObject();
+        line.Key("angle").Int(CameraAngle);
+        line.Key("pos").Numbers(std::array{position.x, position.y, position.z});
+        line.EndObject();
+    });
 }
 
 void CameraManager::Start() {
+    if (Instance != this) return;
     // The interface is built after the camera; its design size is read once it exists.
     if (mainUIRoot) {
         cachedUIRootWidth = static_cast<float>(mainUIRoot->manualWidth);
@@ -139,6 +149,7 @@ void CameraManager::Start() {
 }
 
 void CameraManager::OnDestroy() {
+    traceKey_.Reset();
     core::ReleaseInstance(Instance, this);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TraceKeys.h"
 #include "platform/engine/Vector.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ class Panel;
 class WidgetRoot;
 }  // namespace engine
 
-class MainCameraWaterDetectionHandler;
+class WaterDetectionHandler;
 
 class CameraManager : public engine::Component {
 public:
@@ -50,7 +51,7 @@ public:
     engine::Handle<engine::Panel> uiRootPanel;
     engine::Handle<engine::Panel> ingameUIPanel;
     // The water detector on this object; found at creation when the scene has not wired it.
-    engine::Handle< ::MainCameraWaterDetectionHandler> MainCameraWaterDetectionHandler;
+    engine::Handle<WaterDetectionHandler> MainCameraWaterDetectionHandler;
     bool debugLogging = false;
 
     // ---- mode and angle
@@ -159,4 +160,7 @@ private:
     void RestartAutoControlWait() { remainingWaitTimeForAutoControl = waitTimeForAutoControl; }
     void SetNearClip(float distance);
     bool IsFirstPerson() const { return CameraAngle == FirstPersonAngle; }
+
+    // The state trace's "camera": {"angle": the in-game angle, "pos": [x, y, z] of the camera}.
+    engine::TraceKeys::Registration traceKey_;
 };

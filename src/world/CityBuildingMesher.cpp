@@ -19,6 +19,8 @@ constexpr float kParapet = 0.9f;  // the parapet rises this far above the roof
 constexpr float kParapetWidth = 0.35f;
 constexpr float kPlinth = 0.45f, kGlassTop = 3.2f;
 constexpr float kAwningDepth = 1.3f, kAwningDrop = 0.5f;
+constexpr float kClutterBelow = 30;
+constexpr float kPaneWidth = 2.6f;
 
 // Repeatable variety: a building's own dice, from where it stands.
 class Dice {
@@ -188,6 +190,7 @@ void CityBuildingMesher::Build(const CityMap& city, CityChunkGrid& grid) {
         chunk[Layer::Buildings].AddQuad(s0.from + up, s0.to + up, s2.from + up, s2.to + up, Vector3::up,
                                         roofColor, CityMeshBatch::Render);
         Parapet(chunk[Layer::Buildings], sides, roof, CityPalette::Darker(wall, 88));
-        RoofClutter(chunk[Layer::Scenery], building, base, roof, dice);
+        // Roofs higher than this are out of sight from the streets, the highway and the ramps.
+        if (building.height <= kClutterBelow) RoofClutter(chunk[Layer::Scenery], building, base, roof, dice);
     }
 }

@@ -17,7 +17,9 @@ using Surface = CityMap::Surface;
 
 namespace {
 
-constexpr float kWallPiece = 100;  // long walls are split so each piece stays in one chunk's reach
+constexpr float kWallPiece = 100;
+constexpr float kShallowBand = 5;  // the water's colour deepens in bands this wide from the shore  // long
+                                   // walls are split so each piece stays in one chunk's reach
 
 Color32 ColorOf(Surface surface) {
     switch (surface) {
@@ -164,7 +166,16 @@ void AddBlock(const CityMap& city, const CityMap::Block& block, const Holes& hol
 
 void AddWater(const CityMap& city, const CityMap::WaterBody& body, CityChunkGrid& grid) {
     const CityRect rect{body.minX, body.minZ, body.maxX, body.maxZ};
-    grid.AddRect(rect, body.surfaceY, Layer::Water, CityPalette::water, CityMeshBatch::Render);
+    // Lighter and clearer along the shore, darker and deeper towards the middle.
+    std::vector<CityRect> outer{rect}, middle{rect.Shrunk(kShallowBand)};
+    const CityRect deep = rect.Shrunk(2 * kShallowBand);
+    CityRect::Subtract(outer, rect.Shrunk(kShallowBand));
+    CityRect::Subtract(middle, deep);
+    for (const CityRect& piece : outer)
+        grid.AddRect(piece, body.surfaceY, Layer::Water, CityPalette::waterShallow, CityMeshBatch::Render);
+    for (const CityRect& piece : middle)
+        grid.AddRect(piece, body.surfaceY, Layer::Water, CityPalette::waterMiddle, CityMeshBatch::Render);
+    grid.AddRect(deep, body.surfaceY, Layer::Water, CityPalette::water, CityMeshBatch::Render);
     grid.AddWater(rect, body.bottomY, body.surfaceY);
     grid.AddRect(rect, body.bottomY, Layer::Sand, CityPalette::lakeBed);
     // The basin's walls face the water; sides on the world's edge continue in the copy beyond it.

@@ -44,7 +44,7 @@ struct Stretch {
     // The point `t` along the stretch and `offset` to its right, lifted above the asphalt.
     Vector3 At(float t, float offset) const {
         const float f = length > 0 ? t / length : 0;
-        return Vector3::Lerp(a, b, f) + right * offset + Vector3{0, CityMarkingMesher::PaintLift, 0};
+        return Vector3::LerpUnclamped(a, b, f) + right * offset + Vector3{0, CityMarkingMesher::PaintLift, 0};
     }
     // A painted rectangle from t0 to t1 along, `offset` to the right, `width` across.
     void Paint(CityMeshBatch& batch, float t0, float t1, float offset, float width, Color32 color) const {

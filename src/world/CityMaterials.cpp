@@ -184,12 +184,11 @@ CityMaterials::CityMaterials() {
     byLayer_[static_cast<size_t>(Layer::Dirt)] = grass;
     byLayer_[static_cast<size_t>(Layer::Sand)] = city("Sand", Sand());
     auto facades = city("Facades", Windows());
-    facades->SetFloat("_TintMask", 1);
-    facades->SetFloat("_Smoothness", 0.5f);
+    facades->textureAlphaMasksTint = true;
+    facades->smoothness = 0.55f;
     byLayer_[static_cast<size_t>(Layer::Facades)] = facades;
     auto water = Make(Material::Shader::Transparent, "Water", Ripples());
-    water->SetFloat("_ScrollX", 0.012f);
-    water->SetFloat("_ScrollY", 0.007f);
+    water->textureScroll = {0.012f, 0.007f};
     byLayer_[static_cast<size_t>(Layer::Water)] = water;
     props_ = city("Props", concrete);
 }

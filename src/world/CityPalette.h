@@ -10,9 +10,9 @@ struct CityPalette {
     using C = engine::Color32;
 
     // ---- roads
-    static constexpr C street{58, 58, 62, 255};
-    static constexpr C avenue{50, 50, 54, 255};
-    static constexpr C highway{66, 66, 70, 255};
+    static constexpr C street{88, 88, 92, 255};
+    static constexpr C avenue{80, 80, 84, 255};
+    static constexpr C highway{92, 92, 96, 255};
     static constexpr C bridge{92, 80, 70, 255};
     static constexpr C deck{128, 126, 122, 255};
     static constexpr C barrier{196, 194, 188, 255};
@@ -27,7 +27,9 @@ struct CityPalette {
     static constexpr C sand{214, 192, 130, 255};
     static constexpr C dirt{120, 96, 70, 255};
     static constexpr C lakeBed{150, 132, 96, 255};
-    static constexpr C water{40, 100, 150, 170};
+    static constexpr C water{28, 80, 130, 200};
+    static constexpr C waterMiddle{44, 112, 150, 175};
+    static constexpr C waterShallow{74, 150, 160, 140};
 
     // ---- ramps
     static constexpr C rampPath{150, 140, 128, 255};
@@ -39,8 +41,9 @@ struct CityPalette {
         C{196, 182, 160, 255}, C{170, 94, 74, 255},   C{150, 160, 170, 255}, C{214, 206, 186, 255},
         C{120, 112, 104, 255}, C{186, 150, 110, 255}, C{104, 128, 140, 255}, C{226, 222, 214, 255}};
     static constexpr C door{70, 52, 40, 255};
-    static constexpr C shopGlass{34, 46, 60, 255};
-    static constexpr C shopGlassLit{228, 206, 150, 255};
+    static constexpr C shopGlass{44, 60, 76, 255};
+    static constexpr C shopGlassLit{250, 226, 170, 255};
+    static constexpr C shopFrame{52, 54, 58, 255};
     static constexpr std::array<C, 6> signs{C{180, 40, 36, 255},  C{30, 80, 150, 255}, C{30, 120, 70, 255},
                                             C{210, 160, 40, 255}, C{60, 60, 64, 255},  C{220, 220, 214, 255}};
     static constexpr std::array<C, 4> awnings{C{170, 40, 40, 255}, C{40, 100, 60, 255}, C{40, 70, 130, 255},
@@ -59,7 +62,7 @@ struct CityPalette {
     static constexpr C lampHead{236, 232, 210, 255};
     static constexpr C streetSign{30, 110, 60, 255};
     static constexpr C benchWood{130, 88, 52, 255};
-    static constexpr C railing{40, 44, 46, 255};
+    static constexpr C hedge{58, 100, 44, 255};
     static constexpr C bark{84, 64, 46, 255};
     static constexpr std::array<C, 4> leaves{C{62, 112, 48, 255}, C{82, 128, 52, 255}, C{50, 96, 56, 255},
                                              C{104, 130, 58, 255}};

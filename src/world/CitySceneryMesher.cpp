@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kTreeClearance = 5;  // trees keep this far from ramp paths and their flight
 constexpr float kParkTreeSpacing = 11;
-constexpr float kRailHeight = 0.9f;
+constexpr float kHedgePiece = 2.5f, kHedgeHeight = 0.9f, kHedgeWidth = 0.8f;
 
 Vector3 V(const CityMap::Vec3& v) {
     return {v.x, v.y, v.z};
@@ -83,7 +83,7 @@ private:
 
 // A low-poly crown: an eight-sided bulb, widest a third of the way up.
 void Crown(CityMeshBatch& batch, Vector3 bottom, float radius, float height, Color32 color) {
-    constexpr int kSides = 7;
+    constexpr int kSides = 6;
     const Vector3 top = bottom + Vector3{0, height, 0}, waist = bottom + Vector3{0, height * 0.38f, 0};
     for (int i = 0; i < kSides; ++i) {
         const float a0 = 2 * engine::Mathf::PI * static_cast<float>(i) / kSides;
@@ -100,7 +100,8 @@ void Crown(CityMeshBatch& batch, Vector3 bottom, float radius, float height, Col
 void Tree(CityChunkGrid& grid, Vector3 at, float size, float variety) {
     CityMeshBatch& scenery = grid.Batch(at.x, at.z, Layer::Scenery);
     const float trunk = 2.2f * size;
-    scenery.AddPrism(at, 0.16f * size, trunk + 0.6f, 5, CityPalette::bark, CityMeshBatch::Render);
+    scenery.AddBox(at, {0.28f * size, trunk + 0.6f, 0.28f * size}, 45, CityPalette::bark,
+                   CityMeshBatch::Render);
     grid.Batch(at.x, at.z, Layer::Structures)
         .AddBox(at, {0.35f, trunk, 0.35f}, 0, CityPalette::bark, CityMeshBatch::Collision);
     const Color32 leaves = CityPalette::leaves[static_cast<size_t>(variety * CityPalette::leaves.size()) %
@@ -115,8 +116,7 @@ void Tree(CityChunkGrid& grid, Vector3 at, float size, float variety) {
 void StreetLight(CityChunkGrid& grid, Vector3 at, Vector3 towards) {
     CityMeshBatch& scenery = grid.Batch(at.x, at.z, Layer::Scenery);
     const float h = CitySceneryMesher::LampHeight;
-    scenery.AddPrism(at, 0.1f, h, 6, CityPalette::lampPole, CityMeshBatch::Render);
-    scenery.AddPrism(at, 0.18f, 0.8f, 6, CityPalette::lampPole, CityMeshBatch::Render);
+    scenery.AddBox(at, {0.18f, h, 0.18f}, 0, CityPalette::lampPole, CityMeshBatch::Render);
     const float yaw = std::atan2(towards.x, towards.z) * engine::Mathf::Rad2Deg;
     scenery.AddBox(at + towards * 0.9f + Vector3{0, h - 0.1f, 0}, {0.1f, 0.1f, 1.8f}, yaw,
                    CityPalette::lampPole, CityMeshBatch::Render);
@@ -195,7 +195,7 @@ void CornerSigns(const CityMap& city, const CityMap::Junction& junction, const L
         if (!block || Hash01(x, z, 4) < 0.5f) continue;
         const Vector3 at{x, block->height, z};
         CityMeshBatch& scenery = grid.Batch(x, z, Layer::Scenery);
-        scenery.AddPrism(at, 0.05f, 2.9f, 5, CityPalette::lampPole, CityMeshBatch::Render);
+        scenery.AddBox(at, {0.08f, 2.9f, 0.08f}, 0, CityPalette::lampPole, CityMeshBatch::Render);
         const float yaw = Hash01(x, z, 5) < 0.5f ? 0.0f : 90.0f;
         scenery.AddBox(at + Vector3{0, 2.5f, 0}, {0.9f, 0.25f, 0.04f}, yaw, CityPalette::streetSign,
                        CityMeshBatch::Render);
@@ -224,28 +224,32 @@ void DressPark(const CityMap::Block& block, const Layout& layout, CityChunkGrid&
             }
         }
     }
-    // Railings along the park's edge, just inside the kerb, open near the ramps.
-    const CityRect edge = CityRect{block.minX, block.minZ, block.maxX, block.maxZ}.Shrunk(0.4f);
+    // A clipped hedge along the park's edge, just inside the kerb, open near the ramps.
+    const CityRect edge = CityRect{block.minX, block.minZ, block.maxX, block.maxZ}.Shrunk(0.9f);
     const Vector3 corners[4] = {{edge.minX, y, edge.minZ},
                                 {edge.maxX, y, edge.minZ},
                                 {edge.maxX, y, edge.maxZ},
                                 {edge.minX, y, edge.maxZ}};
     for (int i = 0; i < 4; ++i) {
         const Vector3 from = corners[i], to = corners[(i + 1) % 4];
-        const float length = (to - from).magnitude();
-        const int pieces = std::max(1, static_cast<int>(length / 2.5f));
-        for (int k = 0; k < pieces; ++k) {
-            const Vector3 p0 = Vector3::Lerp(from, to, static_cast<float>(k) / pieces);
-            const Vector3 p1 = Vector3::Lerp(from, to, static_cast<float>(k + 1) / pieces);
-            const Vector3 mid = (p0 + p1) * 0.5f;
-            if (layout.NearRamp(mid.x, mid.z, 2)) continue;
-            CityMeshBatch& scenery = grid.Batch(mid.x, mid.z, Layer::Scenery);
-            const float yaw = std::atan2(p1.x - p0.x, p1.z - p0.z) * engine::Mathf::Rad2Deg;
-            scenery.AddBox(p0, {0.06f, kRailHeight, 0.06f}, 0, CityPalette::railing, CityMeshBatch::Render);
-            scenery.AddBox(mid + Vector3{0, kRailHeight - 0.08f, 0}, {0.05f, 0.06f, (p1 - p0).magnitude()},
-                           yaw, CityPalette::railing, CityMeshBatch::Render);
-            scenery.AddBox(mid + Vector3{0, 0.35f, 0}, {0.04f, 0.04f, (p1 - p0).magnitude()}, yaw,
-                           CityPalette::railing, CityMeshBatch::Render);
+        const int pieces = std::max(1, static_cast<int>((to - from).magnitude() / kHedgePiece));
+        // Runs of pieces clear of the ramps become one box each.
+        int runStart = -1;
+        for (int k = 0; k <= pieces; ++k) {
+            bool open = k == pieces;
+            if (!open) {
+                const Vector3 mid = Vector3::Lerp(from, to, (static_cast<float>(k) + 0.5f) / pieces);
+                open = layout.NearRamp(mid.x, mid.z, 2);
+            }
+            if (!open && runStart < 0) runStart = k;
+            if (!open || runStart < 0) continue;
+            const Vector3 a = Vector3::Lerp(from, to, static_cast<float>(runStart) / pieces);
+            const Vector3 b = Vector3::Lerp(from, to, static_cast<float>(k) / pieces);
+            const float yaw = std::atan2(b.x - a.x, b.z - a.z) * engine::Mathf::Rad2Deg;
+            grid.Batch((a.x + b.x) * 0.5f, (a.z + b.z) * 0.5f, Layer::Scenery)
+                .AddBox((a + b) * 0.5f, {kHedgeWidth, kHedgeHeight, (b - a).magnitude()}, yaw,
+                        CityPalette::hedge, CityMeshBatch::Render);
+            runStart = -1;
         }
     }
 }

@@ -3,7 +3,7 @@
 //  - street lights along the kerbs of every ground street (both sides of avenues), trees between
 //    them on avenues, a street-name sign at the corners of each junction,
 //  - trees, bushes and benches in the parks, clear of the stunt ramps' paths, and benches on plazas,
-//  - railings round the parks, open where a ramp path or a plaza meets them.
+//  - clipped hedges round the parks, open where a ramp path meets them.
 // Poles and trunks collide (through the structures); crowns, lamp heads, benches and bushes are only
 // drawn. Benches and bushes are details, drawn only near the camera.
 #pragma once

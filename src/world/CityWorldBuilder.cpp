@@ -13,6 +13,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/render/MeshRenderer.h"
+#include "world/CityAtmosphere.h"
 #include "world/CityBuildingMesher.h"
 #include "world/CityChunkGrid.h"
 #include "world/CityGroundMesher.h"
@@ -52,6 +53,12 @@ WorldLayers::Placement PlacementOf(Layer layer, const WorldLayers& layers) {
         default:
             return layers.OfSurface(static_cast<CityMap::Surface>(layer));
     }
+}
+
+// Flat ground and water lie under everything: they take shadows but need cast none.
+bool CastsShadows(Layer layer) {
+    return layer == Layer::Buildings || layer == Layer::Structures || layer == Layer::Facades ||
+           layer == Layer::Scenery || layer == Layer::Details || layer == Layer::Ramp;
 }
 
 // One surface of one chunk as every copy of the chunk shows it.
@@ -110,6 +117,7 @@ private:
             renderer->SetMesh(part.mesh);
             renderer->SetSharedMaterial(materials_.For(part.layer));
             renderer->SetStatic(true);
+            renderer->castShadows = CastsShadows(part.layer);
             ++result_.renderers;
         }
         if (part.collision) {
@@ -196,6 +204,7 @@ CityWorldBuilder::Result CityWorldBuilder::Build(const CityMap& city, engine::Tr
     CitySceneryMesher::Build(city, grid);
 
     engine::Runtime::AwakeBatch batch;
+    CityAtmosphere::AddTo(mapRoot.gameObject());
     GameObject* cityObject = GameObject::Create("City", &mapRoot);
     ChunkPlacer placer(city, layers, cityObject->transform(), result);
     for (const CityChunkGrid::Chunk& chunk : grid.chunks()) placer.Place(chunk);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,11 +16,13 @@ namespace testing_support {
 
 class DrivoraRun {
 public:
-    // A directory for this test's files, emptied first.
+    // A directory for this test's files, emptied first; the process id keeps two checkouts' suites
+    // running at once out of each other's way.
     static std::filesystem::path TestDirectory() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        auto directory = std::filesystem::path(::testing::TempDir()) / "drivora-runs" /
-                         (std::string(test->test_suite_name()) + "." + test->name());
+        auto directory =
+            std::filesystem::path(::testing::TempDir()) / "drivora-runs" /
+            (std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
         return directory;

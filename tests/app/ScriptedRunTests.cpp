@@ -13,14 +13,22 @@ namespace {
 
 using testing_support::DrivoraRun;
 
+// Each test's files in a directory of its own, removed after a test that passed.
+class ScriptedRun : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!HasFailure()) std::filesystem::remove_all(directory);
+    }
+    const std::filesystem::path directory = DrivoraRun::TestDirectory();
+};
+
 std::vector<std::string> TraceWithoutWork(const std::string& text) {
     std::vector<std::string> lines = DrivoraRun::Lines(text);
     for (std::string& line : lines) line = line.substr(0, line.find(",\"work_us\""));
     return lines;
 }
 
-TEST(ScriptedRun, BadScriptsStopTheRunBeforeItStartsNamingTheLine) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, BadScriptsStopTheRunBeforeItStartsNamingTheLine) {
     const struct {
         const char* script;
         std::vector<std::string> arguments;
@@ -48,8 +56,7 @@ TEST(ScriptedRun, BadScriptsStopTheRunBeforeItStartsNamingTheLine) {
     EXPECT_NE(missing.stderrText.find("cannot read the script"), std::string::npos) << missing.stderrText;
 }
 
-TEST(ScriptedRun, SeededRunsWithFixedFrameTimesReplayByteForByte) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, SeededRunsWithFixedFrameTimesReplayByteForByte) {
     const auto script = DrivoraRun::WriteFile(directory / "ride.txt", R"(
 at 0.2 hold w 1.5
 at 0.5 tap 1220 40          # wherever that lands
@@ -73,8 +80,7 @@ at 2.0 quit
     EXPECT_EQ(first, TraceWithoutWork(traces[1]));
 }
 
-TEST(ScriptedRun, ARecordingReplaysIntoAFreshDataDirectoryToTheSameTrace) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, ARecordingReplaysIntoAFreshDataDirectoryToTheSameTrace) {
     // Frame times that vary as a real run's do, the menus walked by --start, and input in the ride.
     const auto script = DrivoraRun::WriteFile(directory / "vary.txt", R"(
 frames 20 0.01
@@ -111,8 +117,7 @@ at 1.8 key escape up
     EXPECT_EQ(lines, TraceWithoutWork(DrivoraRun::ReadFile(replayed)));
 }
 
-TEST(ScriptedRun, ARecordingCarriesTheStoredRecordsAndSettingsItStartsFrom) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, ARecordingCarriesTheStoredRecordsAndSettingsItStartsFrom) {
     const auto played = directory / "played";
     DrivoraRun first;
     ASSERT_EQ(first.Run(played, {"--dt", "0.02", "--start", "map:0"}), 0) << first.stderrText;
@@ -145,8 +150,7 @@ TEST(ScriptedRun, ARecordingCarriesTheStoredRecordsAndSettingsItStartsFrom) {
               0);
 }
 
-TEST(ScriptedRun, StartGoesThroughTheMenusToTheRide) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, StartGoesThroughTheMenusToTheRide) {
     const auto trace = directory / "trace.jsonl";
     DrivoraRun run;
     ASSERT_EQ(run.Run(directory / "data", {"--dt", "0.02", "--start", "map:0", "--trace", trace.string()}), 0)
@@ -165,8 +169,7 @@ TEST(ScriptedRun, StartGoesThroughTheMenusToTheRide) {
     EXPECT_EQ(screens, expected) << "a headless --start run ends once it has arrived";
 }
 
-TEST(ScriptedRun, StartRefusesMapsThatCannotBeEntered) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, StartRefusesMapsThatCannotBeEntered) {
     const struct {
         const char* place;
         const char* says;
@@ -184,8 +187,7 @@ TEST(ScriptedRun, StartRefusesMapsThatCannotBeEntered) {
     }
 }
 
-TEST(ScriptedRun, TheTraceWritesALineAtEveryScreenAndPopupChange) {
-    const auto directory = DrivoraRun::TestDirectory();
+TEST_F(ScriptedRun, TheTraceWritesALineAtEveryScreenAndPopupChange) {
     // The third city's card sits right of the centre of the level select; it only says "coming soon".
     const auto script = DrivoraRun::WriteFile(directory / "soon.txt", R"(
 at 0.1 tap 1030 394

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -20,6 +21,21 @@
 #include "world/CollectableManager.h"
 
 namespace save_test {
+
+// The row under `key` in the store file at `path` as SQL shows it ("type|quoted value"), read
+// straight from the file; "<missing>" when there is none.
+inline std::string RawRow(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type || '|' || quote(value) FROM prefs WHERE key = ?1", -1, &row, nullptr);
+    sqlite3_bind_text(row, 1, key, -1, SQLITE_STATIC);
+    std::string text = "<missing>";
+    if (sqlite3_step(row) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return text;
+}
 
 // The key the fixture records were written with.
 inline constexpr const char* kKey = "Kq7#mZ2!pX9&vR";

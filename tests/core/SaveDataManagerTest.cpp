@@ -163,20 +163,6 @@ TEST_F(SaveDataTest, TheSameDamagedValueIsKeptOnceOverManyLaunches) {
     EXPECT_EQ(spares, std::vector<std::string>{"SavedData_Settings.unreadable"});
 }
 
-// The row under `key` as SQL shows it ("type|quoted value"), read straight from the file.
-std::string RawRow(const std::string& path, const char* key) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_stmt* row = nullptr;
-    sqlite3_prepare_v2(db, "SELECT type || '|' || quote(value) FROM prefs WHERE key = ?1", -1, &row, nullptr);
-    sqlite3_bind_text(row, 1, key, -1, SQLITE_STATIC);
-    std::string text = "<missing>";
-    if (sqlite3_step(row) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-    sqlite3_finalize(row);
-    sqlite3_close(db);
-    return text;
-}
-
 TEST_F(SaveDataTest, AValueThatIsNotTextTakesTheDecodeFailurePath) {
     using ValueType = engine::PreferenceStore::ValueType;
     struct Case {
@@ -214,8 +200,15 @@ TEST_F(SaveDataTest, AValueThatIsNotTextTakesTheDecodeFailurePath) {
         EXPECT_EQ(store().TypeOf("SavedData_Analytics"), ValueType::Text);
         engine::PreferenceStore::Install(nullptr);
         // The raw row, whatever its type, went to the spare key before the record was written.
-        EXPECT_EQ(RawRow(storePath_, "SavedData_Analytics.unreadable"), row);
+        EXPECT_EQ(save_test::RawRow(storePath_, "SavedData_Analytics.unreadable"), row);
+        // The same raw row found again is not copied again.
+        sqlite3* again = nullptr;
+        ASSERT_EQ(sqlite3_open(storePath_.c_str(), &again), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(again, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(again);
         OpenStore();
+        Start().SaveSingle(Types::SavedData_Analytics);
+        EXPECT_FALSE(store().HasKey("SavedData_Analytics.unreadable-2"));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/SaveDataFixture.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/Random.h"
 
 namespace {
 
@@ -151,20 +152,21 @@ TEST_F(SaveDataTest, Utf16ToUtf8GivesTheBytes) {
               "1");
 }
 
-TEST_F(SaveDataTest, RandomTokensUseTheAlphabetAndTheClock) {
+TEST_F(SaveDataTest, RandomTokensUseTheAlphabetAndLeaveTheSharedRandomSourceAlone) {
     SaveDataManager& save = Start();
     engine::ManualClock clock;
     engine::Clock::Set(&clock);
+    engine::Random::InitState(5);
+    const float expected = engine::Random::Value();
+    engine::Random::InitState(5);
     const std::string first = save.GenerateRandomToken(32);
     const std::string again = save.GenerateRandomToken(32);
-    clock.Advance(1);
-    const std::string later = save.GenerateRandomToken(32);
+    EXPECT_EQ(engine::Random::Value(), expected) << "a token neither reseeds nor draws from the game's source";
     engine::Clock::Set(nullptr);
 
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(first.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos);
-    EXPECT_EQ(first, again) << "seeded with the same ticks";
-    EXPECT_NE(first, later);
+    EXPECT_NE(first, again) << "not derived from the clock, which stood still";
     EXPECT_EQ(save.GenerateRandomToken(0), "");
 }
 

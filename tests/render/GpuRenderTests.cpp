@@ -49,11 +49,7 @@ protected:
         if (GetParam() == HostKind::Window) {
             std::string error;
             ASSERT_TRUE(EnsureDisplay(&error)) << error;
-            engine::WindowHost::Options options;
-            options.width = Width;
-            options.height = Height;
-            options.vsync = false;
-            host = engine::WindowHost::Create(*runtime, options, &error);
+            host = OpenTestWindow(*runtime, Width, Height, &error);
             ASSERT_TRUE(host) << error;
         } else {
             host = engine::OffscreenHost::Create(*runtime, {Width, Height, true});

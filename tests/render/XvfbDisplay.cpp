@@ -78,4 +78,13 @@ bool EnsureDisplay(std::string* error) {
     return StartXvfb(error);
 }
 
+std::unique_ptr<engine::WindowHost> OpenTestWindow(engine::Runtime& runtime, int width, int height,
+                                                   std::string* error) {
+    engine::WindowHost::Options options;
+    options.width = width;
+    options.height = height;
+    options.vsync = false;
+    return engine::WindowHost::Create(runtime, options, error);
+}
+
 }  // namespace render_test

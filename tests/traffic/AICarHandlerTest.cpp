@@ -233,3 +233,22 @@ TEST_F(AICarHandlerTest, AHitCarDrivesOffAndIsPutBackOnItsLaneWhenFar) {
 
 }  // namespace
 }  // namespace traffic_test
+
+namespace traffic_test {
+namespace {
+
+TEST_F(AICarHandlerTest, TheWorldWrapCarriesALooseCarAndItsPathWithThePlayer) {
+    AICarHandler& ai = SpawnCar();
+    ai.TimeSinceLastImpact = 1;
+    ai.OnCollisionEnter(PlayerContact(10));
+    ASSERT_FALSE(car->isOnRoad);
+    const Vector3 before = car->vehicleRigidbody->position();
+    ai.PathData.generatedPath = {before + Vector3{0, 0, 20}};
+    const Vector3 movement{-2000, 0, 0};
+    traffic->SeamlessTeleport(movement);
+    EXPECT_FLOAT_EQ(car->vehicleRigidbody->position().x, before.x - 2000);
+    EXPECT_FLOAT_EQ(ai.PathData.generatedPath[0].x, before.x - 2000);
+}
+
+}  // namespace
+}  // namespace traffic_test

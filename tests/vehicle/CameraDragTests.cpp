@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "core/InputManager.h"
 #include "platform/engine/Time.h"
+#include "platform/input/ControllerSlots.h"
+#include "platform/input/InputSystem.h"
 #include "ui/ScreenManager.h"
 #include "vehicle/CameraFixture.h"
 #include "vehicle/PlayerDragHandler.h"
@@ -177,6 +180,35 @@ TEST_F(IngameCameraDrag, AFingerOnAButtonIsNoPartOfAPinch) {
     EXPECT_EQ(camera->activeManualZoomChange, zoom);
     EXPECT_NEAR(camera->activeManualAngleChange, 90 * Step / 360, 1e-3f);
     EXPECT_FALSE(PlayerDragHandler::Instance->LastFramePinch);
+}
+
+// The right stick turns and raises the camera only while it is pushed: at rest it is no manual control.
+TEST_F(IngameCameraDrag, TheRightStickTurnsAndRaisesTheCameraOnlyWhilePushed) {
+    using engine::ControllerSlots;
+    engine::InputSystem::Current()->axes() =
+        engine::InputAxes::LoadFile(std::string(DRIVORA_CONTENT_DIR) + "/axes.json");  // the sticks' axes
+    const int pad = keys->PlugController("Xbox Wireless Controller");
+    keys->SetControllerAxis(pad, ControllerSlots::kLeftStickX, 0.5f);  // the controller takes over
+    Run(0.2f);
+    ASSERT_TRUE(InputManager::Instance->IsControllerActive);
+    EXPECT_EQ(camera->activeManualAngleChange, 0);
+    EXPECT_EQ(camera->remainingWaitTimeForAutoControl, 0);
+    EXPECT_EQ(MessageShown(), "") << "no hint before the player touches the camera";
+
+    keys->SetControllerAxis(pad, ControllerSlots::kRightStickX, 1);
+    Run(0.5f);
+    // 90 degrees per unit of MoveAngleDelta, fed by -1/25 of the stick each frame.
+    EXPECT_NEAR(camera->activeManualAngleChange, -30 * 90.0f / -25, 0.5f);
+    EXPECT_NE(MessageShown(), "");
+    keys->SetControllerAxis(pad, ControllerSlots::kRightStickX, 0);
+    keys->SetControllerAxis(pad, ControllerSlots::kRightStickY, 1);
+    Run(0.5f);
+    EXPECT_LT(camera->activeManualHeightChange, 0) << "pushed up, the camera goes down";
+    keys->SetControllerAxis(pad, ControllerSlots::kRightStickY, 0);
+    const float angle = camera->activeManualAngleChange;
+    Run(1);
+    EXPECT_EQ(camera->activeManualAngleChange, angle);
+    EXPECT_NEAR(camera->remainingWaitTimeForAutoControl, 4, 0.05f) << "the wait runs down at rest";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "platform/widgets/Panel.h"
 #include "ui/ScreenManager.h"
 #include "vehicle/CameraFixture.h"
-#include "vehicle/MainCameraWaterDetectionHandler.h"
+#include "vehicle/WaterDetectionHandler.h"
 
 namespace camera_test {
 namespace {

@@ -51,11 +51,11 @@ void StateTrace::AfterFrame() {
     const bool changed = WatchedKeysChanged();
     if (!changed && Time::frameCount() % every_ != 0) return;
     const std::string& text = LineOfThisFrame();
-    std::fwrite(text.data(), 1, text.size(), file_);
+    if (file_) std::fwrite(text.data(), 1, text.size(), file_);
 }
 
 void StateTrace::LoopEnded() {
-    std::fflush(file_);
+    if (file_) std::fflush(file_);
 }
 
 }  // namespace engine

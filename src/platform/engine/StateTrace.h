@@ -17,7 +17,8 @@ class StateTrace final : public FrameLoop::Observer {
 public:
     static constexpr int kDefaultEvery = 30;
 
-    // Writes to `file` (not owned; flushed when the loop ends). `every` < 1 counts as 1.
+    // Writes to `file` (not owned; flushed when the loop ends; nullptr writes nowhere). `every` < 1
+    // counts as 1.
     StateTrace(std::FILE* file, int every);
 
     // Builds the line of the frame just run (also for tests and the benchmark, without a file).
@@ -28,7 +29,7 @@ public:
     void LoopEnded() override;
 
 private:
-    // The values of the keys that mark changes, as one string.
+    // Whether the keys that mark changes have other values than at the last call.
     bool WatchedKeysChanged();
 
     std::FILE* file_;

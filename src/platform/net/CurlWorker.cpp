@@ -59,8 +59,8 @@ HttpError ErrorOf(CURLcode code) {
             return HttpError::Timeout;
         case CURLE_URL_MALFORMAT:
             return HttpError::InvalidUrl;
+        // A failed handshake (CURLE_SSL_CONNECT_ERROR) is a broken connection, not a refused peer.
         case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
@@ -94,8 +94,9 @@ void Configure(CurlWorker::Job& job, const CurlWorker::Config& config) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!config.extraAuthorities.empty()) {
-        // The shared trust-store cache would keep certificates added for one handle for all.
-        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        // libcurl may share one parsed trust store between connections; adding the same
+        // authorities to it again is harmless, and parsing the system's bundle once per
+        // connection instead would cost every handshake tens of milliseconds.
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddAuthorities);
         curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &config.extraAuthorities);
     }
@@ -171,6 +172,11 @@ void CurlWorker::TakeAnswers(std::vector<HttpArrival>& out) {
     answers_.clear();
 }
 
+bool CurlWorker::WaitForAnswers(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_for(lock, limit, [this] { return !answers_.empty(); });
+}
+
 void CurlWorker::Wake() {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
@@ -236,6 +242,7 @@ void CurlWorker::CollectFinished() {
             std::lock_guard lock(mutex_);
             answers_.push_back({std::move(finished->transfer), std::move(finished->response)});
         }
+        answered_.notify_all();
         jobs_.erase(it);
     }
 }

@@ -2,6 +2,8 @@
 // running request; the main thread only queues requests and cancellations and takes the answers.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +33,8 @@ public:
     void Cancel(std::shared_ptr<HttpTransfer> transfer);
     // Appends the answers that arrived since the last call.
     void TakeAnswers(std::vector<HttpArrival>& out);
+    // Blocks until an answer is waiting or the time is up; true when one is.
+    bool WaitForAnswers(std::chrono::milliseconds limit);
 
     struct Job;  // one running request (worker thread only)
 
@@ -49,6 +53,7 @@ private:
     std::vector<std::shared_ptr<HttpTransfer>> incoming_;
     std::vector<std::shared_ptr<HttpTransfer>> cancelled_;
     std::vector<HttpArrival> answers_;
+    std::condition_variable answered_;
     bool stopping_ = false;
     std::thread thread_;
 };

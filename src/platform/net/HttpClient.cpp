@@ -82,6 +82,10 @@ void HttpClient::Forget(const HttpTransfer& transfer) {
     open_.pop_back();
 }
 
+bool HttpClient::WaitForAnswers(double seconds) {
+    return worker_->WaitForAnswers(std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
+}
+
 void HttpClient::DeliverAnswers() {
     worker_->TakeAnswers(arrived_);
     for (auto& [transfer, response] : arrived_) {

@@ -9,7 +9,8 @@ namespace {
 std::string Header() {
     // Desktop GL 3.3 core, or an ES 3.0 context when the platform gives one.
     return epoxy_is_desktop_gl() ? "#version 330 core\n"
-                                 : "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+                                 : "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision "
+                                   "highp sampler2DShadow;\n";
 }
 
 GLuint Compile(GLenum stage, const std::string& source, std::string* error) {

@@ -42,28 +42,27 @@ GlRenderBackend::GlRenderBackend(Target target) : target_(target) {}
 bool GlRenderBackend::Initialise(std::string* error) {
     description_ = std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))) + ", " +
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!BuildSurface(lit_.program, GlShaderSources::MeshVertex, "#define LIT\n", error) ||
-        !BuildSurface(unlit_.program, GlShaderSources::MeshVertex, "", error) ||
+    // The plain mesh programs are built now, so a context that cannot compile them fails here; the
+    // other variants when first drawn with.
+    if (!BuildVariant(MeshVariantOf(true, 0, false, false), error) ||
+        !BuildVariant(MeshVariantOf(false, 0, false, false), error) ||
         !BuildSurface(sprite_.program, GlShaderSources::SpriteVertex, "", error) ||
         !sky_.Build(GlShaderSources::SkyVertex, GlShaderSources::SkyFragment, "", error) ||
+        !shadow_.Build(GlShaderSources::ShadowVertex, GlShaderSources::ShadowFragment, "", error) ||
         !ui_.Build(GlShaderSources::UiVertex, GlShaderSources::UiFragment, "", error))
         return false;
-    for (Surface* surface : {&lit_, &unlit_, &sprite_}) {
-        const GlProgram& p = surface->program;
-        surface->uniforms = {
-            p.Uniform("u_viewProjection"),     p.Uniform("u_texture"),       p.Uniform("u_color"),
-            p.Uniform("u_emission"),           p.Uniform("u_metallic"),      p.Uniform("u_smoothness"),
-            p.Uniform("u_cameraPosition"),     p.Uniform("u_sunDirection"),  p.Uniform("u_sunColor"),
-            p.Uniform("u_ambientSky"),         p.Uniform("u_ambientGround"), p.Uniform("u_lightCount"),
-            p.Uniform("u_lightPositionRange"), p.Uniform("u_lightColor"),    p.Uniform("u_lightDirection"),
-            p.Uniform("u_lightCone"),          p.Uniform("u_fogMode"),       p.Uniform("u_fogColor"),
-            p.Uniform("u_fogParams"),          p.Uniform("u_additive")};
-    }
+    FindUniforms(sprite_);
     skyInverseViewProjection_ = sky_.Uniform("u_inverseViewProjection");
     skyCamera_ = sky_.Uniform("u_cameraPosition");
     skyTop_ = sky_.Uniform("u_top");
     skyHorizon_ = sky_.Uniform("u_horizon");
     skyGround_ = sky_.Uniform("u_ground");
+    skySunToward_ = sky_.Uniform("u_sunToward");
+    skySunColor_ = sky_.Uniform("u_sunColor");
+    skySunDisc_ = sky_.Uniform("u_sunDisc");
+    skyClouds_ = sky_.Uniform("u_clouds");
+    skyCloudParams_ = sky_.Uniform("u_cloudParams");
+    shadowViewProjection_ = shadow_.Uniform("u_viewProjection");
     uiScreenSize_ = ui_.Uniform("u_screenSize");
     uiTexture_ = ui_.Uniform("u_texture");
 
@@ -109,6 +108,7 @@ bool GlRenderBackend::Initialise(std::string* error) {
 
     resources_ = std::make_unique<GlResources>(instanceBuffer_, instanceColorBuffer_);
     EnsureQuadIndices(1024);
+    EnsureShadowMap(1);
     if (const GLenum problem = glGetError(); problem != GL_NO_ERROR) {
         if (error) *error = "GL error " + std::to_string(problem) + " while setting up";
         return false;
@@ -122,11 +122,10 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(5, buffers);
     const GLuint arrays[] = {spriteArray_, uiArray_, emptyArray_};
     glDeleteVertexArrays(3, arrays);
-    if (framebuffer_) {
-        glDeleteFramebuffers(1, &framebuffer_);
-        const GLuint renderbuffers[] = {colorBuffer_, depthBuffer_};
-        glDeleteRenderbuffers(2, renderbuffers);
-    }
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    scene_.Release();
+    offscreen_.Release();
 }
 
 void GlRenderBackend::EnsureQuadIndices(size_t quads) {
@@ -145,34 +144,198 @@ void GlRenderBackend::EnsureQuadIndices(size_t quads) {
     glBindVertexArray(0);
 }
 
-void GlRenderBackend::BindTarget(int width, int height) {
-    if (target_ == Target::Window) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        return;
+void GlRenderBackend::EnsureShadowMap(int size) {
+    if (size == shadowSize_) return;
+    shadowSize_ = size;
+    if (!shadowTexture_) {
+        glGenTextures(1, &shadowTexture_);
+        glGenFramebuffers(1, &shadowFramebuffer_);
     }
-    if (!framebuffer_) {
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(1, &colorBuffer_);
-        glGenRenderbuffers(1, &depthBuffer_);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    if (width == framebufferWidth_ && height == framebufferHeight_) return;
-    framebufferWidth_ = width;
-    framebufferHeight_ = height;
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    // Lookups compare against the stored depth and filter the answers: soft edges for one lookup.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("The offscreen frame buffer of {} by {} is incomplete.", width, height);
+        Log::Error("The shadow map of {} texels is incomplete.", size);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderBackend::DrawShadowMap(const RenderFrame::Shadow& shadow) {
+    EnsureShadowMap(shadow.size);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, shadow.size, shadow.size);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    // Both sides: the city's walls are single faces, and the offset keeps lit faces out of their
+    // own shadow.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadow_.id());
+    glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, shadow.viewProjection.m);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadow.instances.size() * sizeof(Matrix4x4)),
+                 shadow.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadow.instanceColors.size() * sizeof(Color32)),
+                 shadow.instanceColors.data(), GL_STREAM_DRAW);
+    for (const RenderFrame::DrawBatch& batch : shadow.casters) {
+        DrawInstanced(batch);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderBackend::DrawInstanced(const RenderFrame::DrawBatch& batch) {
+    const GlResources::MeshRange& range = resources_->Prepare(*batch.mesh);
+    if (size_t(batch.subMesh) >= range.subMeshes.size()) return;
+    const auto [first, count] = range.subMeshes[size_t(batch.subMesh)];
+    glBindVertexArray(range.vertexArray);
+    // Point the matrix attributes at this batch's instances.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const uintptr_t base = uintptr_t(batch.firstInstance) * sizeof(Matrix4x4);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                              reinterpret_cast<void*>(base + column * 16));
+    glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
+    glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32),
+                          reinterpret_cast<void*>(uintptr_t(batch.firstInstance) * sizeof(Color32)));
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(uintptr_t(first) * sizeof(uint32_t)),
+                            GLsizei(batch.instanceCount));
+}
+
+void GlRenderBackend::FrameTarget::Bind(int w, int h, const char* what) {
+    if (!framebuffer) {
+        glGenFramebuffers(1, &framebuffer);
+        glGenRenderbuffers(1, &color);
+        glGenRenderbuffers(1, &depth);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (w == width && h == height) return;
+    width = w;
+    height = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("The {} frame buffer of {} by {} is incomplete.", what, w, h);
+}
+
+void GlRenderBackend::FrameTarget::Release() {
+    if (!framebuffer) return;
+    glDeleteFramebuffers(1, &framebuffer);
+    const GLuint renderbuffers[] = {color, depth};
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+
+void GlRenderBackend::BindTarget(int width, int height) {
+    if (target_ == Target::Window)
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else
+        offscreen_.Bind(width, height, "offscreen");
+}
+
+void GlRenderBackend::FindUniforms(Surface& surface) {
+    const GlProgram& p = surface.program;
+    surface.uniforms = {p.Uniform("u_viewProjection"),
+                        p.Uniform("u_texture"),
+                        p.Uniform("u_color"),
+                        p.Uniform("u_emission"),
+                        p.Uniform("u_metallic"),
+                        p.Uniform("u_smoothness"),
+                        p.Uniform("u_cameraPosition"),
+                        p.Uniform("u_sunDirection"),
+                        p.Uniform("u_sunColor"),
+                        p.Uniform("u_ambientSky"),
+                        p.Uniform("u_ambientGround"),
+                        p.Uniform("u_lightCount"),
+                        p.Uniform("u_lightPositionRange"),
+                        p.Uniform("u_lightColor"),
+                        p.Uniform("u_lightDirection"),
+                        p.Uniform("u_lightCone"),
+                        p.Uniform("u_fogMode"),
+                        p.Uniform("u_fogColor"),
+                        p.Uniform("u_fogParams"),
+                        p.Uniform("u_additive"),
+                        p.Uniform("u_time"),
+                        p.Uniform("u_textureScroll"),
+                        p.Uniform("u_tintMask"),
+                        p.Uniform("u_cameraForward"),
+                        p.Uniform("u_fade"),
+                        p.Uniform("u_shadowMap"),
+                        p.Uniform("u_shadowMatrix"),
+                        p.Uniform("u_shadowParams")};
+}
+
+int GlRenderBackend::MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte) {
+    if (!lit) return fade ? 1 : 0;
+    return 2 + (shadowLookups > 1 ? 2 : shadowLookups) * 4 + (fade ? 2 : 0) + (matte ? 1 : 0);
+}
+
+bool GlRenderBackend::BuildVariant(int variant, std::string* error) {
+    auto surface = std::make_unique<Surface>();
+    std::string defines;
+    if (variant >= 2) {
+        const int lit = variant - 2;
+        defines = "#define LIT\n";
+        if (lit / 4 > 0) defines += lit / 4 == 1 ? "#define SHADOW_TAPS 1\n" : "#define SHADOW_TAPS 4\n";
+        if (lit & 2) defines += "#define FADE\n";
+        if (lit & 1) defines += "#define MATTE\n";
+    } else if (variant == 1) {
+        defines = "#define FADE\n";
+    }
+    if (!BuildSurface(surface->program, GlShaderSources::MeshVertex, defines.c_str(), error)) return false;
+    FindUniforms(*surface);
+    meshSurfaces_[size_t(variant)] = std::move(surface);
+    return true;
+}
+
+GlRenderBackend::Surface* GlRenderBackend::MeshSurface(const Material& material, bool fade) {
+    const bool lit = material.shader == Material::Shader::Lit;
+    const bool matte = material.metallic <= 0 && material.smoothness <= 0;
+    const int variant = MeshVariantOf(lit, shadowLookups_, fade, matte);
+    if (!meshSurfaces_[size_t(variant)]) {
+        std::string error;
+        if (!BuildVariant(variant, &error)) {
+            Log::Error("A shader variant could not be built: {}", error);
+            return nullptr;
+        }
+        if (frame_ && pass_) SetPassUniforms(*meshSurfaces_[size_t(variant)], *frame_, *pass_);
+    }
+    return meshSurfaces_[size_t(variant)].get();
 }
 
 void GlRenderBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
+    shadowLookups_ = frame.shadow.enabled ? frame.shadow.filterTaps : 0;
+    if (frame.shadow.enabled) DrawShadowMap(frame.shadow);
+    // A reduced scale draws the scene into a smaller frame and stretches it over the target; the
+    // interface is always drawn at full size.
+    const float scale = std::clamp(frame.renderScale, 0.25f, 1.0f);
+    const bool scaled = scale < 1;
+    const int sceneWidth = scaled ? std::max(1, int(std::lround(frame.width * scale))) : frame.width;
+    const int sceneHeight = scaled ? std::max(1, int(std::lround(frame.height * scale))) : frame.height;
     BindTarget(frame.width, frame.height);
+    if (scaled) scene_.Bind(sceneWidth, sceneHeight, "scaled scene");
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, frame.width, frame.height);
+    glViewport(0, 0, sceneWidth, sceneHeight);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -180,14 +343,21 @@ void GlRenderBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
-    for (size_t i = 0; i < frame.passCount; ++i) DrawPass(frame, frame.passes[i]);
+    for (size_t i = 0; i < frame.passCount; ++i) DrawPass(frame, frame.passes[i], scaled ? scale : 1);
+    if (scaled) {
+        BindTarget(frame.width, frame.height);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    }
     DrawUi(ui, frame.width, frame.height);
     glBindVertexArray(0);
 }
 
-void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::CameraPass& pass) {
-    const GLint x = PixelsOf(pass.viewport.x), y = PixelsOf(pass.viewport.y);
-    const GLsizei w = PixelsOf(pass.viewport.width), h = PixelsOf(pass.viewport.height);
+void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::CameraPass& pass, float scale) {
+    const GLint x = PixelsOf(pass.viewport.x * scale), y = PixelsOf(pass.viewport.y * scale);
+    const GLsizei w = PixelsOf(pass.viewport.width * scale), h = PixelsOf(pass.viewport.height * scale);
     if (w <= 0 || h <= 0) return;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
@@ -198,9 +368,8 @@ void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::Came
             glClearColor(pass.background.r, pass.background.g, pass.background.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case Camera::ClearFlags::Skybox:
+        case Camera::ClearFlags::Skybox:  // the sky fills what the opaque geometry leaves
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(frame, pass);
             break;
         case Camera::ClearFlags::Depth:
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -215,13 +384,20 @@ void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::Came
     glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pass.instanceColors.size() * sizeof(Color32)),
                  pass.instanceColors.data(), GL_STREAM_DRAW);
-    for (Surface* surface : {&lit_, &unlit_, &sprite_}) SetPassUniforms(*surface, frame, pass);
+    frame_ = &frame;
+    pass_ = &pass;
+    for (const auto& surface : meshSurfaces_) {
+        if (surface) SetPassUniforms(*surface, frame, pass);
+    }
+    SetPassUniforms(sprite_, frame, pass);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     DrawBatches(pass.opaque);
+    if (pass.clear == Camera::ClearFlags::Skybox) DrawSky(frame, pass);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     DrawBatches(pass.blended);
@@ -233,7 +409,8 @@ void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::Came
 }
 
 void GlRenderBackend::DrawSky(const RenderFrame& frame, const RenderFrame::CameraPass& pass) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane, only where nothing was drawn.
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -244,6 +421,17 @@ void GlRenderBackend::DrawSky(const RenderFrame& frame, const RenderFrame::Camer
     SetColor3(skyTop_, frame.sky.topColor);
     SetColor3(skyHorizon_, frame.sky.horizonColor);
     SetColor3(skyGround_, frame.sky.groundColor);
+    const RenderFrame::Lighting& light = pass.lighting;
+    glUniform3f(skySunToward_, -light.sunDirection.x, -light.sunDirection.y, -light.sunDirection.z);
+    SetColor3(skySunColor_, light.sunColor);
+    glUniform1f(skySunDisc_, frame.sky.sunSize > 0 ? std::cos(frame.sky.sunSize * Mathf::Deg2Rad) : 2.0f);
+    const bool clouds = frame.sky.clouds != nullptr;
+    glUniform4f(skyCloudParams_, clouds ? 1.0f : 0.0f, frame.sky.cloudTiling,
+                std::fmod(frame.sky.cloudDrift.x * frame.time, 1.0f),
+                std::fmod(frame.sky.cloudDrift.y * frame.time, 1.0f));
+    glUniform1i(skyClouds_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, resources_->Prepare(frame.sky.clouds.get()));
     glBindVertexArray(emptyArray_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -289,6 +477,21 @@ void GlRenderBackend::SetPassUniforms(Surface& surface, const RenderFrame& frame
     glUniform1i(u.fogMode, mode);
     SetColor3(u.fogColor, fog.color);
     glUniform3f(u.fogParams, fog.density, fog.startDistance, fog.endDistance);
+    glUniform1f(u.time, frame.time);
+    glUniform3f(u.cameraForward, pass.forward.x, pass.forward.y, pass.forward.z);
+    glUniform2f(u.fade, 0, 0);
+    const RenderFrame::Shadow& shadow = frame.shadow;
+    glUniform1i(u.shadowMap, 1);
+    if (shadow.enabled && u.shadowMatrix >= 0) {
+        // Clip space -1..1 to texture space 0..1.
+        const Matrix4x4 toTexture =
+            Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+        const Matrix4x4 matrix = toTexture * shadow.viewProjection;
+        glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, matrix.m);
+        // One texel, in world units (to push lookups off the surface) and in map units.
+        const float texelWorld = 2 / (shadow.viewProjection.m[0] * float(shadow.size));
+        glUniform2f(u.shadowParams, texelWorld * 1.5f, 1.0f / float(shadow.size));
+    }
 }
 
 void GlRenderBackend::SetMaterial(Surface& surface, const Material& material) {
@@ -299,6 +502,8 @@ void GlRenderBackend::SetMaterial(Surface& surface, const Material& material) {
     glUniform1f(u.metallic, Mathf::Clamp01(material.metallic));
     glUniform1f(u.smoothness, Mathf::Clamp01(material.smoothness));
     glUniform1i(u.additive, material.shader == Material::Shader::Additive ? 1 : 0);
+    glUniform1i(u.tintMask, material.textureAlphaMasksTint ? 1 : 0);
+    glUniform2f(u.textureScroll, material.textureScroll.x, material.textureScroll.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, resources_->Prepare(material.mainTexture().get()));
 }
@@ -312,26 +517,14 @@ void GlRenderBackend::SetBlend(bool additive) {
 void GlRenderBackend::DrawBatches(const std::vector<RenderFrame::DrawBatch>& batches) {
     for (const RenderFrame::DrawBatch& batch : batches) {
         const Material& material = *batch.material;
-        Surface& surface = material.shader == Material::Shader::Lit ? lit_ : unlit_;
+        Surface* found = MeshSurface(material, batch.fadeEnd > 0);
+        if (!found) continue;
+        Surface& surface = *found;
         glUseProgram(surface.program.id());
         SetMaterial(surface, material);
+        glUniform2f(surface.uniforms.fade, batch.fadeStart, batch.fadeEnd);
         SetBlend(material.shader == Material::Shader::Additive);
-        const GlResources::MeshRange& range = resources_->Prepare(*batch.mesh);
-        if (size_t(batch.subMesh) >= range.subMeshes.size()) continue;
-        const auto [first, count] = range.subMeshes[size_t(batch.subMesh)];
-        glBindVertexArray(range.vertexArray);
-        // Point the matrix attributes at this batch's instances.
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-        const uintptr_t base = uintptr_t(batch.firstInstance) * sizeof(Matrix4x4);
-        for (GLuint column = 0; column < 4; ++column)
-            glVertexAttribPointer(4 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
-                                  reinterpret_cast<void*>(base + column * 16));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
-        glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32),
-                              reinterpret_cast<void*>(uintptr_t(batch.firstInstance) * sizeof(Color32)));
-        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(uintptr_t(first) * sizeof(uint32_t)),
-                                GLsizei(batch.instanceCount));
+        DrawInstanced(batch);
     }
 }
 
@@ -391,7 +584,7 @@ void GlRenderBackend::DrawUi(const UiDrawList& ui, int width, int height) {
 }
 
 bool GlRenderBackend::ReadPixels(int x, int y, int w, int h, std::span<Color32> out) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_ == Target::Window ? 0 : framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target_ == Target::Window ? 0 : offscreen_.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     if (const GLenum problem = glGetError(); problem != GL_NO_ERROR) {

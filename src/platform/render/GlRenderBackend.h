@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,8 @@ private:
     struct SurfaceUniforms {
         GLint viewProjection, texture, color, emission, metallic, smoothness, cameraPosition, sunDirection,
             sunColor, ambientSky, ambientGround, lightCount, lightPositionRange, lightColor, lightDirection,
-            lightCone, fogMode, fogColor, fogParams, additive;
+            lightCone, fogMode, fogColor, fogParams, additive, time, textureScroll, tintMask, cameraForward,
+            fade, shadowMap, shadowMatrix, shadowParams;
     };
     struct Surface {
         GlProgram program;
@@ -43,9 +45,14 @@ private:
     GlRenderBackend(Target target);
     bool Initialise(std::string* error);
     void BindTarget(int width, int height);
-    void DrawPass(const RenderFrame& frame, const RenderFrame::CameraPass& pass);
+    // `scale` shrinks the pass's viewport into the scaled scene frame.
+    void DrawPass(const RenderFrame& frame, const RenderFrame::CameraPass& pass, float scale);
     void DrawSky(const RenderFrame& frame, const RenderFrame::CameraPass& pass);
+    void DrawShadowMap(const RenderFrame::Shadow& shadow);
+    void EnsureShadowMap(int size);
     void DrawBatches(const std::vector<RenderFrame::DrawBatch>& batches);
+    // One batch's mesh, once per instance in the instance buffer.
+    void DrawInstanced(const RenderFrame::DrawBatch& batch);
     void DrawSprites(const RenderFrame::CameraPass& pass);
     void DrawUi(const UiDrawList& ui, int width, int height);
     void SetPassUniforms(Surface& surface, const RenderFrame& frame, const RenderFrame::CameraPass& pass);
@@ -55,9 +62,29 @@ private:
 
     Target target_;
     std::string description_;
-    Surface lit_, unlit_, sprite_;
+    // Mesh programs come in variants rather than switching on uniforms, as a software rasteriser
+    // runs both sides of every branch: unlit with or without fading, and lit by shadow lookups
+    // (none, one, four), fading, and matte (no highlights at all). Built when first needed.
+    static constexpr int MeshVariants = 14;
+    static int MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte);
+    bool BuildVariant(int variant, std::string* error);
+    // The program a batch of this material is drawn with; nullptr when it cannot be built (logged).
+    Surface* MeshSurface(const Material& material, bool fade);
+    static void FindUniforms(Surface& surface);
+    std::array<std::unique_ptr<Surface>, MeshVariants> meshSurfaces_;
+    Surface sprite_;
+    int shadowLookups_ = 0;  // this frame's
+    const RenderFrame* frame_ = nullptr;
+    const RenderFrame::CameraPass* pass_ = nullptr;  // the one being drawn
     GlProgram sky_, ui_;
-    GLint skyInverseViewProjection_ = -1, skyCamera_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1;
+    GLint skyInverseViewProjection_ = -1, skyCamera_ = -1, skyTop_ = -1, skyHorizon_ = -1, skyGround_ = -1,
+          skySunToward_ = -1, skySunColor_ = -1, skySunDisc_ = -1, skyClouds_ = -1, skyCloudParams_ = -1;
+    // The sun's shadow map: a depth texture compared on lookup (texture unit 1), drawn through its
+    // own frame buffer; 1 texel until shadows are first asked for.
+    GlProgram shadow_;
+    GLint shadowViewProjection_ = -1;
+    GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
+    int shadowSize_ = 0;
     GLint uiScreenSize_ = -1, uiTexture_ = -1;
     GLuint instanceBuffer_ = 0;
     GLuint instanceColorBuffer_ = 0;
@@ -66,8 +93,15 @@ private:
     GLuint quadIndices_ = 0;
     size_t quadIndexCapacity_ = 0;  // quads the index buffer covers
     GLuint emptyArray_ = 0;         // the sky needs a bound vertex array, but no attributes
-    GLuint framebuffer_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
-    int framebufferWidth_ = 0, framebufferHeight_ = 0;
+    // A frame buffer with colour and depth, (re)sized on binding.
+    struct FrameTarget {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+        void Bind(int w, int h, const char* what);
+        void Release();
+    };
+    FrameTarget offscreen_;  // the offscreen target's frame
+    FrameTarget scene_;      // the scene when it is drawn smaller than the frame
     std::vector<UiVertex> uiVertices_;
     std::unique_ptr<GlResources> resources_;
 };

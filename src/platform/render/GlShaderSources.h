@@ -11,6 +11,9 @@ extern const char* const SpriteVertex;
 extern const char* const SurfaceFragment;
 extern const char* const SkyVertex;
 extern const char* const SkyFragment;
+// Depth only, for the shadow map.
+extern const char* const ShadowVertex;
+extern const char* const ShadowFragment;
 extern const char* const UiVertex;
 extern const char* const UiFragment;
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Color.h"
+#include "platform/engine/Vector.h"
 #include "platform/render/Texture2D.h"
 
 namespace engine {
@@ -41,6 +42,13 @@ public:
     // (0 is plain matte: no highlight at all, 1 a mirror-like clear coat).
     float metallic = 0;
     float smoothness = 0;
+
+    // The texture's alpha says where the colours (material and vertex) paint it: 1 painted, 0 left
+    // as the texture has it, and as smooth as `smoothness` says (the painted part stays matte). A
+    // painted wall keeps its windows this way. The surface itself is opaque.
+    bool textureAlphaMasksTint = false;
+    // Texture coordinates drift this far per second of game time (moving water).
+    Vector2 textureScroll{0, 0};
 
     // ---- named properties; "_Color", "_EmissionColor" and "_MainTex" are the ones the shaders use
     Color color() const { return color_; }

@@ -21,6 +21,12 @@ bool IsBlended(Material::Shader shader) {
 // How far into the cone a spot light shines at full strength before it fades to its edge.
 constexpr float SpotInnerFraction = 0.75f;
 
+// Opaque geometry is drawn in bands of this depth, nearest band first.
+constexpr float DepthBand = 120;
+
+// Surfaces on a layer with a cull distance dissolve over its last fifth.
+constexpr float FadeFrom = 0.8f;
+
 float DistanceAlongView(const VisibilityCuller::Frustum& frustum, Vector3 point) {
     return Vector3::Dot(point - frustum.position, frustum.forward);
 }
@@ -33,6 +39,7 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
     pass.view = camera.worldToCameraMatrix();
     pass.projection = camera.projectionMatrix();
     pass.position = frustum.position;
+    pass.forward = frustum.forward;
     pass.viewport = camera.pixelRect();
     pass.clear = camera.clearFlags;
     pass.background = camera.backgroundColor;
@@ -43,11 +50,12 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
     pass.spriteVertices.clear();
     pass.sprites.clear();
 
-    CollectGeometry(frustum, seen);
-    // Opaque: by queue, then shader, material and mesh, so equal neighbours become one instanced draw.
+    CollectGeometry(frustum, seen, camera.farClipPlane);
+    // Opaque: by queue, then roughly nearest first (so hidden surfaces fail the depth test before
+    // they are shaded), then shader, material and mesh, so equal neighbours become one instanced draw.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         const auto key = [](const Item& item) {
-            return std::tuple(item.material->renderQueue, item.material->shader,
+            return std::tuple(item.material->renderQueue, item.depthBand, item.material->shader,
                               reinterpret_cast<uintptr_t>(item.material),
                               reinterpret_cast<uintptr_t>(item.mesh), item.subMesh);
         };
@@ -59,47 +67,78 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
             return a.material->renderQueue < b.material->renderQueue;
         return a.distance > b.distance;
     });
-    Batch(opaque_, pass, pass.opaque);
-    Batch(blended_, pass, pass.blended);
+    Batch(opaque_, pass.instances, pass.instanceColors, pass.opaque);
+    Batch(blended_, pass.instances, pass.instanceColors, pass.blended);
 
     CollectSprites(frustum);
     EmitSprites(camera, defaults, pass);
     ChooseLights(frustum, pass.lighting);
 }
 
-void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std::span<Renderer* const> seen) {
+void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std::span<Renderer* const> seen,
+                                  float farPlane) {
     opaque_.clear();
     blended_.clear();
     for (Renderer* renderer : seen) {
-        const Mesh* mesh = renderer->drawnMesh();
-        const auto& materials = renderer->sharedMaterials();
-        const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
-        const Matrix4x4* matrix = &renderer->transform().localToWorldMatrix();
-        const float distance = DistanceAlongView(frustum, matrix->GetPosition());
-        const Color32 color = Color32::FromColor(renderer->instanceColor);
-        for (int subMesh = 0; subMesh < count; ++subMesh) {
-            const Material* material = materials[size_t(subMesh)].get();
-            if (!material || mesh->GetTriangles(subMesh).empty()) continue;
-            (IsBlended(material->shader) ? blended_ : opaque_)
-                .push_back({material, mesh, subMesh, matrix, distance, color});
-        }
+        const float reach = frustum.layerDistance[size_t(renderer->gameObject().layer())];
+        const float fadeEnd = reach < farPlane ? reach : 0;
+        const Bounds box = renderer->bounds();
+        const Vector3 nearest = Vector3::Min(Vector3::Max(frustum.position, box.min()), box.max());
+        const int band = static_cast<int>((nearest - frustum.position).magnitude() / DepthBand);
+        AddItems(*renderer,
+                 DistanceAlongView(frustum, renderer->transform().localToWorldMatrix().GetPosition()),
+                 fadeEnd, band);
     }
 }
 
-void PassBuilder::Batch(std::vector<Item>& items, RenderFrame::CameraPass& pass,
-                        std::vector<RenderFrame::DrawBatch>& out) {
+void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeEnd, int depthBand) {
+    const Mesh* mesh = renderer.drawnMesh();
+    const auto& materials = renderer.sharedMaterials();
+    const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
+    const Matrix4x4* matrix = &renderer.transform().localToWorldMatrix();
+    const Color32 color = Color32::FromColor(renderer.instanceColor);
+    for (int subMesh = 0; subMesh < count; ++subMesh) {
+        const Material* material = materials[size_t(subMesh)].get();
+        if (!material || mesh->GetTriangles(subMesh).empty()) continue;
+        (IsBlended(material->shader) ? blended_ : opaque_)
+            .push_back({material, mesh, subMesh, matrix, distance, color, fadeEnd, depthBand});
+    }
+}
+
+void PassBuilder::BuildShadowCasters(std::span<Renderer* const> casters, RenderFrame::Shadow& shadow) {
+    opaque_.clear();
+    blended_.clear();
+    for (Renderer* renderer : casters) {
+        if (renderer->castShadows) AddItems(*renderer, 0, 0, 0);
+    }
+    // Depth only: the material does not matter, so every instance of a mesh goes in one draw.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        return std::tuple(reinterpret_cast<uintptr_t>(a.mesh), a.subMesh) <
+               std::tuple(reinterpret_cast<uintptr_t>(b.mesh), b.subMesh);
+    });
+    for (Item& item : opaque_) item.material = opaque_.front().material;
+    shadow.casters.clear();
+    shadow.instances.clear();
+    shadow.instanceColors.clear();
+    Batch(opaque_, shadow.instances, shadow.instanceColors, shadow.casters);
+}
+
+void PassBuilder::Batch(std::vector<Item>& items, std::vector<Matrix4x4>& instances,
+                        std::vector<Color32>& colors, std::vector<RenderFrame::DrawBatch>& out) {
     for (const Item& item : items) {
-        const uint32_t instance = static_cast<uint32_t>(pass.instances.size());
-        pass.instances.push_back(*item.matrix);
-        pass.instanceColors.push_back(item.color);
+        const uint32_t instance = static_cast<uint32_t>(instances.size());
+        instances.push_back(*item.matrix);
+        colors.push_back(item.color);
         if (!out.empty()) {
             RenderFrame::DrawBatch& last = out.back();
-            if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh) {
+            if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh &&
+                last.fadeEnd == item.fadeEnd) {
                 ++last.instanceCount;
                 continue;
             }
         }
-        out.push_back({item.mesh, item.subMesh, item.material, instance, 1});
+        out.push_back(
+            {item.mesh, item.subMesh, item.material, instance, 1, item.fadeEnd * FadeFrom, item.fadeEnd});
     }
 }
 

@@ -23,6 +23,8 @@ public:
 
     void Build(const Camera& camera, const VisibilityCuller::Frustum& frustum,
                std::span<Renderer* const> seen, const Defaults& defaults, RenderFrame::CameraPass& pass);
+    // The opaque geometry of the renderers that cast shadows, batched by mesh for the depth pass.
+    void BuildShadowCasters(std::span<Renderer* const> casters, RenderFrame::Shadow& shadow);
 
 private:
     struct Item {
@@ -32,16 +34,20 @@ private:
         const Matrix4x4* matrix;
         float distance;
         Color32 color;
+        float fadeEnd;  // the layer's cull distance when it is nearer than the far plane, else 0
+        int depthBand;  // how far its nearest point is, in bands
     };
     struct Sprite {
         float distance;
         const ParticleSystem* system;  // or
         const LensFlare* flare;
     };
-    void CollectGeometry(const VisibilityCuller::Frustum& frustum, std::span<Renderer* const> seen);
+    void CollectGeometry(const VisibilityCuller::Frustum& frustum, std::span<Renderer* const> seen,
+                         float farPlane);
+    void AddItems(const Renderer& renderer, float distance, float fadeEnd, int depthBand);
     void CollectSprites(const VisibilityCuller::Frustum& frustum);
-    static void Batch(std::vector<Item>& items, RenderFrame::CameraPass& pass,
-                      std::vector<RenderFrame::DrawBatch>& out);
+    static void Batch(std::vector<Item>& items, std::vector<Matrix4x4>& instances,
+                      std::vector<Color32>& colors, std::vector<RenderFrame::DrawBatch>& out);
     void EmitSprites(const Camera& camera, const Defaults& defaults, RenderFrame::CameraPass& pass);
     void ChooseLights(const VisibilityCuller::Frustum& frustum, RenderFrame::Lighting& lighting);
 

@@ -46,6 +46,9 @@ struct RenderFrame {
         const Material* material;
         uint32_t firstInstance;  // into CameraPass::instances
         uint32_t instanceCount;
+        // Near its layer's cull distance a surface dissolves from fadeStart to fadeEnd (view
+        // depth) instead of popping out; fadeEnd 0 = no fade.
+        float fadeStart = 0, fadeEnd = 0;
     };
     struct SpriteVertex {
         Vector3 position;
@@ -59,7 +62,7 @@ struct RenderFrame {
     };
     struct CameraPass {
         Matrix4x4 view, projection;
-        Vector3 position;
+        Vector3 position, forward;
         Rect viewport;  // pixels
         Camera::ClearFlags clear;
         Color background;
@@ -72,7 +75,21 @@ struct RenderFrame {
         std::vector<SpriteBatch> sprites;  // back to front, after everything else
     };
 
+    // The sun's shadow map: depth seen from the sun over a square round the main camera's focus.
+    struct Shadow {
+        bool enabled = false;
+        int size = 0;              // texels per side
+        int filterTaps = 1;        // 1: one filtered lookup, 4: four
+        Matrix4x4 viewProjection;  // world to the sun's clip space
+        std::vector<DrawBatch> casters;
+        std::vector<Matrix4x4> instances;
+        std::vector<Color32> instanceColors;  // unused by the depth pass, kept in step with instances
+    };
+
     int width = 1, height = 1;
+    float time = 0;         // game time, for materials that move
+    float renderScale = 1;  // the scene is drawn at this fraction of the frame's size, then stretched
+    Shadow shadow;
     RenderSettings::Fog fog;
     RenderSettings::Sky sky;
     std::vector<CameraPass> passes;  // only the first passCount are this frame's

@@ -12,9 +12,9 @@ namespace engine {
 namespace {
 
 constexpr std::array<RenderQuality::Settings, 3> kLevels{{
-    {0, 0, 0.75f},      // low: no shadows, small things stop sooner
-    {1024, 45, 1.0f},   // medium
-    {2048, 80, 1.25f},  // high
+    {0, 0, 1, 0.5f},      // low: no shadows, the scene at half the window's size
+    {1024, 45, 1, 0.8f},  // medium
+    {2048, 80, 4, 1.0f},  // high
 }};
 constexpr std::array<const char*, 3> kNames{"low", "medium", "high"};
 

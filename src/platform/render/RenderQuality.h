@@ -1,5 +1,6 @@
-// How much the renderer draws: three levels that change only what is drawn (shadow maps, how far
-// small things reach), never what the game simulates, so a replay is the same at every level.
+// How much the renderer draws: three levels that change only what is drawn (the size the scene is
+// drawn at, the sun's shadow map, its size, reach and filtering), never what the game simulates, so a replay
+// is the same at every level.
 //
 // The setting "render.quality" reads "low", "medium", "high" or "auto" (the default). A fixed level
 // is used as it is. "auto" starts at low on a software renderer (detected from the GL renderer
@@ -24,7 +25,8 @@ public:
     struct Settings {
         int shadowMapSize;     // texels per side; 0 = no shadows
         float shadowDistance;  // the shadowed square reaches this far round the view's focus
-        float detailReach;     // the per-layer cull distances are scaled by this
+        int shadowFilterTaps;  // filtered lookups per shaded point (softer edges with more)
+        float renderScale;     // the scene is drawn at this fraction of the window's size
     };
     static const Settings& SettingsOf(Level level);
 
@@ -48,7 +50,7 @@ public:
     static constexpr float TargetFrameTime = 1.0f / 30;
 
 private:
-    static inline Level level_ = Level::Medium;
+    static inline Level level_ = Level::High;  // until Choose decides
     static inline bool adaptive_ = false;
     static inline float averageFrameTime_ = 0;
     static inline int framesSinceChange_ = 0;

@@ -2,9 +2,13 @@
 // and which light is the sun. Scene data sets these when a map loads.
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/Color.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/Vector.h"
 #include "platform/render/Light.h"
+#include "platform/render/Texture2D.h"
 
 namespace engine {
 
@@ -21,11 +25,16 @@ public:
         float startDistance = 0;  // linear mode
         float endDistance = 300;
     };
-    // Straight up, at the horizon, and below it.
+    // Straight up, at the horizon, and below it; the sun's disc and glow where the sun is; and
+    // clouds: a tiling texture (white, its alpha the cover) laid on a plane high above, drifting.
     struct Sky {
         Color topColor{0.25f, 0.45f, 0.80f, 1};
         Color horizonColor{0.75f, 0.85f, 0.95f, 1};
         Color groundColor{0.35f, 0.33f, 0.30f, 1};
+        float sunSize = 0;  // the disc's angular radius in degrees; 0 = no disc
+        std::shared_ptr<Texture2D> clouds;
+        float cloudTiling = 0.25f;  // texture repeats per unit of the cloud plane (at height 1)
+        Vector2 cloudDrift{0, 0};   // texture units per second
     };
     // Lerped from ground to sky by how much a surface faces up.
     struct Ambient {

@@ -7,7 +7,10 @@
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
+#include "platform/render/RenderQuality.h"
 #include "platform/render/RenderRegistry.h"
 
 namespace engine {
@@ -76,14 +79,19 @@ void RenderSystem::RemoveUiLayer(UiLayer* layer) {
 }
 
 void RenderSystem::Animate(float deltaTime) {
+    frame_.time += deltaTime;
     for (ParticleSystem* system : RenderRegistry::particleSystems()) system->Simulate(deltaTime);
 }
 
 void RenderSystem::Render() {
+    // The automatic quality level follows the real length of frames (it ignores them in runs with
+    // fixed frame times).
+    RenderQuality::ReportFrameTime(Time::unscaledDeltaTime());
     frame_.width = Screen::width();
     frame_.height = Screen::height();
     frame_.fog = RenderSettings::fog;
     frame_.sky = RenderSettings::sky;
+    frame_.renderScale = RenderQuality::settings().renderScale;
     const auto started = std::chrono::steady_clock::now();
     CullAndBuild();
     const double cpuSeconds =
@@ -113,7 +121,52 @@ void RenderSystem::CullAndBuild() {
         culler_.CullCamera(frustum, seen_);
         builder_.Build(*camera, frustum, seen_, defaults, frame_.passes[frame_.passCount++]);
     }
+    BuildShadow();
     culler_.EndFrame(becameVisible_, becameInvisible_);
+}
+
+void RenderSystem::BuildShadow() {
+    RenderFrame::Shadow& shadow = frame_.shadow;
+    const RenderQuality::Settings& quality = RenderQuality::settings();
+    shadow.enabled = false;
+    shadow.casters.clear();
+    shadow.instances.clear();
+    const Camera* camera = Camera::main();
+    if (quality.shadowMapSize <= 0 || !camera || frame_.passCount == 0) return;
+    // The sun as the main camera's pass found it.
+    const auto at = std::find(cameras_.begin(), cameras_.end(), camera);
+    if (at == cameras_.end()) return;
+    const RenderFrame::Lighting& lighting = frame_.passes[size_t(at - cameras_.begin())].lighting;
+    if (lighting.sunColor.r + lighting.sunColor.g + lighting.sunColor.b <= 0 ||
+        lighting.sunDirection.y >= -0.05f)
+        return;
+
+    // A square round a point ahead of the camera, so the rider and the road in front are inside.
+    const float reach = quality.shadowDistance;
+    Vector3 ahead = camera->transform().forward();
+    ahead.y = 0;
+    ahead = ahead.sqrMagnitude() > 1e-6f ? ahead.normalized() : Vector3::zero;
+    const Vector3 focus = camera->transform().position() + ahead * (reach * 0.6f);
+    const Quaternion toSun = Quaternion::LookRotation(lighting.sunDirection);
+    // Snapped to whole texels in the sun's view, so edges stay put while the camera moves.
+    const float texel = 2 * reach / float(quality.shadowMapSize);
+    Vector3 local = Quaternion::Inverse(toSun) * focus;
+    local.x = std::round(local.x / texel) * texel;
+    local.y = std::round(local.y / texel) * texel;
+    const Vector3 centre = toSun * local;
+    const Vector3 eye = centre - lighting.sunDirection * (ShadowDepth * 0.5f);
+    const Matrix4x4 view = Matrix4x4::Scale({1, 1, -1}) * Matrix4x4::Rotate(Quaternion::Inverse(toSun)) *
+                           Matrix4x4::Translate(-eye);
+    shadow.viewProjection = Matrix4x4::Ortho(-reach, reach, -reach, reach, 0, ShadowDepth) * view;
+    shadow.size = quality.shadowMapSize;
+    shadow.filterTaps = quality.shadowFilterTaps;
+
+    casters_.clear();
+    culler_.CullUnseen(
+        VisibilityCuller::MakeBoxFrustum(shadow.viewProjection, eye, lighting.sunDirection, ShadowDepth),
+        casters_);
+    builder_.BuildShadowCasters(casters_, shadow);
+    shadow.enabled = true;
 }
 
 void RenderSystem::DrawInterface() {
@@ -150,6 +203,13 @@ void RenderSystem::CountStats() {
         }
     }
     stats_.uiQuads = static_cast<int>(ui_.quads().size());
+    if (frame_.shadow.enabled) {
+        stats_.shadowDrawCalls = static_cast<int>(frame_.shadow.casters.size());
+        for (const RenderFrame::DrawBatch& batch : frame_.shadow.casters) {
+            stats_.triangles += static_cast<long long>(batch.mesh->GetTriangles(batch.subMesh).size() / 3) *
+                                batch.instanceCount;
+        }
+    }
 }
 
 bool RenderSystem::ReadFrame(int x, int y, int w, int h, std::span<Color32> out) const {

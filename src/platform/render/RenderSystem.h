@@ -64,11 +64,14 @@ public:
 
 private:
     void CullAndBuild();
+    void BuildShadow();
     void DrawInterface();
     void TellVisibilityChanges();
     void CountStats();
 
     static inline RenderSystem* current_ = nullptr;
+    // How deep the sun's view reaches: far enough up-sun for the tallest tower's shadow.
+    static constexpr float ShadowDepth = 500;
 
     Runtime& runtime_;
     std::unique_ptr<RenderBackend> backend_;
@@ -78,7 +81,7 @@ private:
     UiDrawList ui_;
     std::vector<UiLayer*> uiLayers_;
     std::vector<Camera*> cameras_;
-    std::vector<Renderer*> seen_;
+    std::vector<Renderer*> seen_, casters_;
     std::vector<Handle<Renderer>> becameVisible_, becameInvisible_;
     std::shared_ptr<Material> glowMaterial_;  // particles without a material, and flares
     Stats stats_;

@@ -55,6 +55,9 @@ public:
     bool isStatic() const { return static_; }
     void SetStatic(bool isStatic);
 
+    // Whether it darkens what lies behind it from the sun (flat ground need not).
+    bool castShadows = true;
+
     // What it draws; nullptr (or an empty mesh) draws nothing.
     virtual const Mesh* drawnMesh() const = 0;
 

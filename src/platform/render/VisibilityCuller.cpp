@@ -42,6 +42,18 @@ VisibilityCuller::Frustum VisibilityCuller::MakeFrustum(const Camera& camera) {
     return f;
 }
 
+VisibilityCuller::Frustum VisibilityCuller::MakeBoxFrustum(const Matrix4x4& viewProjection,
+                                                           Vector3 nearCentre, Vector3 direction,
+                                                           float depth) {
+    Frustum f;
+    GeometryUtility::CalculateFrustumPlanes(viewProjection, f.planes);
+    f.position = nearCentre;
+    f.forward = direction;
+    f.layerDistance.fill(depth);
+    f.mask = LayerMask::Everything();
+    return f;
+}
+
 bool VisibilityCuller::Frustum::Sees(const Bounds& bounds, int layer) const {
     return BoxInside(planes, FarPlaneAt(*this, layerDistance[size_t(layer)]), bounds);
 }
@@ -84,29 +96,40 @@ void VisibilityCuller::RebuildGrid() {
     }
 }
 
-void VisibilityCuller::Consider(Renderer& renderer, const Frustum& frustum, std::vector<Renderer*>& seen) {
-    if (!renderer.drawnMesh()) return;
+bool VisibilityCuller::Inside(Renderer& renderer, const Frustum& frustum) const {
+    if (!renderer.drawnMesh()) return false;
     const int layer = renderer.gameObject().layer();
-    if (!frustum.mask.Contains(layer)) return;
-    if (!frustum.Sees(renderer.cachedBounds_, layer)) return;
-    if (!renderer.isActiveAndEnabled()) return;
-    seen.push_back(&renderer);
-    if (renderer.seenStamp_ != stamp_) {
-        renderer.seenStamp_ = stamp_;
-        seenThisFrame_.push_back(&renderer);
-    }
+    return frustum.mask.Contains(layer) && frustum.Sees(renderer.cachedBounds_, layer) &&
+           renderer.isActiveAndEnabled();
 }
 
-void VisibilityCuller::CullCamera(const Frustum& frustum, std::vector<Renderer*>& seen) {
+template <typename Found>
+void VisibilityCuller::Cull(const Frustum& frustum, Found&& found) {
     for (const Cell& cell : cells_) {
         if (!frustum.SeesAnyLayer(cell.bounds)) continue;
-        for (uint32_t i = cell.first; i < cell.first + cell.count; ++i) Consider(*members_[i], frustum, seen);
+        for (uint32_t i = cell.first; i < cell.first + cell.count; ++i) {
+            if (Inside(*members_[i], frustum)) found(*members_[i]);
+        }
     }
     for (Renderer* renderer : RenderRegistry::renderers()) {
         if (renderer->inStaticGrid_) continue;
         renderer->cachedBounds_ = renderer->bounds();
-        Consider(*renderer, frustum, seen);
+        if (Inside(*renderer, frustum)) found(*renderer);
     }
+}
+
+void VisibilityCuller::CullCamera(const Frustum& frustum, std::vector<Renderer*>& seen) {
+    Cull(frustum, [&](Renderer& renderer) {
+        seen.push_back(&renderer);
+        if (renderer.seenStamp_ != stamp_) {
+            renderer.seenStamp_ = stamp_;
+            seenThisFrame_.push_back(&renderer);
+        }
+    });
+}
+
+void VisibilityCuller::CullUnseen(const Frustum& frustum, std::vector<Renderer*>& found) {
+    Cull(frustum, [&](Renderer& renderer) { found.push_back(&renderer); });
 }
 
 void VisibilityCuller::EndFrame(std::vector<Handle<Renderer>>& becameVisible,

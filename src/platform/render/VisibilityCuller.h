@@ -39,10 +39,17 @@ public:
         bool SeesAnyLayer(const Bounds& bounds) const;
     };
     static Frustum MakeFrustum(const Camera& camera);
+    // A box seen along `direction` (the sun's view for a shadow map): `viewProjection` gives its
+    // sides, `nearCentre` and `depth` where it starts and how deep it reaches; every layer counts.
+    static Frustum MakeBoxFrustum(const Matrix4x4& viewProjection, Vector3 nearCentre, Vector3 direction,
+                                  float depth);
 
     void BeginFrame();
     // Appends the renderers seen through `frustum` to `seen` (each at most once per camera).
     void CullCamera(const Frustum& frustum, std::vector<Renderer*>& seen);
+    // Appends the renderers inside `frustum` without counting them as seen (a shadow pass is not a
+    // camera: nothing becomes visible through it).
+    void CullUnseen(const Frustum& frustum, std::vector<Renderer*>& found);
     void EndFrame(std::vector<Handle<Renderer>>& becameVisible,
                   std::vector<Handle<Renderer>>& becameInvisible);
 
@@ -54,7 +61,9 @@ private:
         uint32_t first, count;  // into members_
     };
     void RebuildGrid();
-    void Consider(Renderer& renderer, const Frustum& frustum, std::vector<Renderer*>& seen);
+    template <typename Found>
+    void Cull(const Frustum& frustum, Found&& found);
+    bool Inside(Renderer& renderer, const Frustum& frustum) const;
 
     uint64_t stamp_ = 0;
     uint64_t gridGeneration_ = UINT64_MAX;
