@@ -125,6 +125,10 @@ TEST_F(GarageShowroom, LookBook) {
         vehicles.ChangeSelectedBike(1);
         Frame();
     }
+    // The underglow's light and its pool on the floor.
+    vehicles.SetVehicleUnderglow(1);
+    LookAtBike(30, 18, 3.6f);
+    Shot("underglow");
     GameManager::Instance->GoRiderSelect();
     Frame();
     for (size_t rider = 0; rider < vehicles.riders.size(); ++rider) {
