@@ -1,5 +1,7 @@
 #include "vehicle/BikeConfig.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/anim/Animator.h"
@@ -9,6 +11,7 @@
 #include "platform/engine/Prefab.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/BikeSoundsHandler.h"
@@ -16,6 +19,7 @@
 #include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleManager.h"
+#include "vehicle/VehicleNitro.h"
 #include "vehicle/WaterCollisionHandler.h"
 
 using engine::Mathf::Clamp01;
@@ -62,15 +66,27 @@ void EnsureBodyColliders(engine::GameObject& container, const BikeConfig& config
     if (!hasTrigger) addBox("CrashTrigger", {0.6f, height + 0.1f, length + 0.3f}, true);
 }
 
-// The rider's animator and ragdoll, when the model brings none.
-void EnsureRiderRig(engine::Transform& rider, int layer) {
+bool HasBones(const RiderConfig& rider) {
+    return std::any_of(rider.bones.begin(), rider.bones.end(), [](const auto& bone) { return bool(bone); });
+}
+
+// The rider's animator, bound to the model's bones at their rest pose of identity rotations (whatever
+// pose the model was shown in) or, for a bare skeleton, to bones named the humanoid way; and a
+// human-like ragdoll on those bones.
+void EnsureRiderRig(RiderConfig& riderConfig, engine::Transform& rider, int layer) {
     auto* animator = rider.gameObject().GetComponent<engine::Animator>();
     if (!animator) {
         animator = rider.gameObject().AddComponent<engine::Animator>();
-        animator->BindBones(rider);
+        if (HasBones(riderConfig)) {
+            for (size_t i = 0; i < engine::HumanBoneCount; ++i)
+                animator->SetBone(static_cast<engine::HumanBone>(i), riderConfig.bones[i].get(),
+                                  engine::Quaternion::identity);
+        } else {
+            animator->BindBones(rider);
+        }
     }
     if (!animator->controller()) animator->SetController(RiderAnimatorController::Shared());
-    engine::Ragdoll::Build(*animator, RiderMass, layer);
+    engine::Ragdoll::Build(engine::Ragdoll::Humanoid(*animator, RiderMass), layer);
 }
 
 }  // namespace
@@ -119,6 +135,9 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     // 4. Wheel particles and the nitro exhausts.
     bike->BikeParticles = {vehicles ? vehicles->brakeParticleTemplate : nullptr, nitroParticleL,
                            nitroParticleR};
+    // The flames grow from nothing when the boost runs.
+    for (engine::ParticleSystem* exhaust : {nitroParticleL.get(), nitroParticleR.get()})
+        if (exhaust) exhaust->emission.rateOverTime = 0;
 
     // 5. The tuning of every in-game bike, from the bike's stats.
     BikeControl::BikeSetting& setting = bike->BikeSettings;
@@ -155,9 +174,10 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     data.Camera1stPersonTransform = camera1stPersonTransform;
     data.Strength = bikeStrength;
 
-    // 7. Crash trigger and water.
+    // 7. Crash trigger and water; this build has a keyboard, so the boost key too.
     container->AddComponent<CrashCollisionHandler>()->SelfBikeControl = bike;
     container->AddComponent<WaterCollisionHandler>();
+    container->AddComponent<VehicleNitro>();
     SetLayerAndTag(container->transform(), bikeLayer, &playerTag);
 
     // 8. The rider, on the rider layer.
@@ -167,7 +187,7 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
         engine::Transform& riderTransform =
             riderConfig.riderTransform ? *riderConfig.riderTransform : rider->transform();
         SetLayerAndTag(rider->transform(), riderLayer, nullptr);
-        EnsureRiderRig(riderTransform, riderLayer);
+        EnsureRiderRig(riderConfig, riderTransform, riderLayer);
         auto* animation = rider->AddComponent<BikeAnimation>();
         animation->IKActive = bikeAnimationSettings.IKActive;
         animation->RestTime = bikeAnimationSettings.restTime;

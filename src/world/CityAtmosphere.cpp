@@ -78,10 +78,16 @@ CityAtmosphere* CityAtmosphere::AddTo(engine::GameObject& mapRoot) {
     light->color = kSunColor;
     light->intensity = kSunIntensity;
     atmosphere->sun = light;
+    // Added to a shown map outside a batch of new objects, it was enabled before it had its sun.
+    if (atmosphere->isActiveAndEnabled()) atmosphere->Apply();
     return atmosphere;
 }
 
 void CityAtmosphere::OnEnable() {
+    Apply();
+}
+
+void CityAtmosphere::Apply() {
     static const std::shared_ptr<engine::Texture2D> clouds = Clouds();
     RenderSettings::sun = sun;
     RenderSettings::ambient = {kAmbientSky, kAmbientGround, 1};
@@ -97,6 +103,8 @@ void CityAtmosphere::OnEnable() {
 }
 
 void CityAtmosphere::OnDisable() {
+    // Another city shown first has made the settings its own already.
+    if (RenderSettings::sun.get() != sun.get()) return;
     RenderSettings::sun.Reset();
     RenderSettings::ambient = {};
     RenderSettings::sky = {};
