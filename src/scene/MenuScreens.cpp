@@ -77,7 +77,7 @@ engine::Widget* ScreenshotFrame(engine::Transform& screen) {
     }
     engine::Label* name =
         ui::MakeLabel("Name", &frame->transform(), "DRIVORA", ui::fonts::Title, ui::colors::Gold, 400, 60, 9);
-    Pin(*name, frame->transform(), 1, 0, -220, 44, 400, 60);
+    Pin(*name, frame->transform(), 0, 0, 220, 44, 400, 60);
     frame->gameObject().SetActive(false);
     return frame;
 }
