@@ -12,6 +12,7 @@
 #include "app/GameTraceKeys.h"
 #include "app/StartRoute.h"
 #include "app/WindowPlacement.h"
+#include "platform/device/FileOpener.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -199,6 +200,10 @@ int PlaySession::Prepare(engine::InputScript& script, File& recording, File& tra
     if (options_.scripted()) {
         engine::Application::SetUrlOpener([](const std::string& url) {
             engine::Log::Info("A scripted run does not open links; it would have opened '{}'.", url);
+            return true;
+        });
+        engine::FileOpener::SetPathOpener([](const std::string& path) {
+            engine::Log::Info("A scripted run does not open folders; it would have opened '{}'.", path);
             return true;
         });
     }

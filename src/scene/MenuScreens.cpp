@@ -1,15 +1,18 @@
 // The garage menus: the shared top bar, bike select, rider select, the workshop and the level select.
 // The 3D bike or rider stands in the middle of the screen, so the menus keep to its sides.
+#include <cmath>
 #include <string>
 
 #include "core/GameManager.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Prefab.h"
+#include "platform/engine/Screen.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
+#include "services/ScreenshotManager.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/VehicleManager.h"
@@ -50,6 +53,42 @@ ui::Button Pinned(const char* name, engine::Transform& screen, const ui::ButtonS
         ui::MakeButton(name, &screen, style, caption, icon, width, height, std::move(onClick));
     Pin(*button.background, screen, anchorX, anchorY, x, y, width, height);
     return button;
+}
+
+// The workshop photo's frame: gold edges and the game's name around the area the photo takes, on a
+// 1280 by 720 reference screen from (20, 90); hidden except while the photo is taken.
+constexpr int PhotoX = 20, PhotoY = 90, PhotoWidth = 1240, PhotoHeight = 540;
+
+engine::Widget* ScreenshotFrame(engine::Transform& screen) {
+    engine::Widget* frame = ui::MakeArea("ScreenshotOverlay", &screen, PhotoWidth, PhotoHeight);
+    Pin(*frame, screen, 0, 1, PhotoX + PhotoWidth / 2, -(PhotoY + PhotoHeight / 2), PhotoWidth, PhotoHeight);
+    constexpr int edge = 6;
+    const struct {
+        float x, y;
+        int width, height;
+    } edges[] = {{0.5f, 1, PhotoWidth, edge},
+                 {0.5f, 0, PhotoWidth, edge},
+                 {0, 0.5f, edge, PhotoHeight},
+                 {1, 0.5f, edge, PhotoHeight}};
+    for (const auto& side : edges) {
+        engine::Sprite* bar = ui::MakeSprite("Edge", &frame->transform(), "WhiteSquare", ui::colors::Gold,
+                                             side.width, side.height, 9);
+        Pin(*bar, frame->transform(), side.x, side.y, 0, 0, side.width, side.height);
+    }
+    engine::Label* name =
+        ui::MakeLabel("Name", &frame->transform(), "DRIVORA", ui::fonts::Title, ui::colors::Gold, 400, 60, 9);
+    Pin(*name, frame->transform(), 0, 0, 220, 44, 400, 60);
+    frame->gameObject().SetActive(false);
+    return frame;
+}
+
+// The frame's rectangle on this screen, in pixels from the top-left, rounded with halves to even.
+void ShareScreenshot(const engine::Widget& frame) {
+    const float sx = float(engine::Screen::width()) / 1280.0f, sy = float(engine::Screen::height()) / 720.0f;
+    auto round = [](float value) { return static_cast<int>(std::nearbyint(value)); };
+    ScreenshotManager::Instance->CaptureScreenshot(round(sx * PhotoX), round(sy * PhotoY),
+                                                   round(sx * float(frame.width())),
+                                                   round(sy * float(frame.height())), true);
 }
 
 // A counter pill of the top bar.
@@ -310,9 +349,13 @@ void BuildBikeCustomiseScreen(SceneBuild& build) {
     ui.choosePriceLabel = price;
     undo.object->SetActive(false);
     choose.object->SetActive(false);
-    // Sharing the look of the bike (the screenshot share joins it later).
-    ui::Button share =
-        Pinned("Share", root, ui::Secondary, "SHARE", "Share", 1, 0, -Margin - 102, 170, 204, 72, [] {});
+    // Sharing the look of the bike: a photo of the frame's area, taken with the frame shown.
+    engine::Widget* frame = ScreenshotFrame(root);
+    if (build.screenshots) build.screenshots->screenshotOverlay = &frame->gameObject();
+    ui::Button share = Pinned("Share", root, ui::Secondary, "SHARE", "Share", 1, 0, -Margin - 102, 170, 204,
+                              72, [frame = engine::Handle<engine::Widget>(frame)] {
+                                  if (ScreenshotManager::Instance && frame) ShareScreenshot(*frame);
+                              });
     ui.shareButton = share.object;
     screen.Highlight(undo);
     screen.Highlight(choose);

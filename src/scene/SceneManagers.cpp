@@ -20,7 +20,6 @@
 #include "platform/engine/Settings.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
-#include "services/RatingPopupManager.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
 #include "ui/ClickLockManager.h"
 #include "ui/IngameMessageManager.h"
@@ -141,7 +140,7 @@ void BuildManagers(SceneBuild& build) {
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<IAS_Manager>("IAS_Manager");
-    Manager<RatingPopupManager>("RatingPopupManager");
+    BuildServices(build);
 }
 
 }  // namespace scene

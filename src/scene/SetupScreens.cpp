@@ -143,10 +143,16 @@ void BuildRatingScreen(SceneBuild& build) {
                                                      RatingPopupManager::instance->SetStarLevel(star);
                                              });
         screen.Highlight(button, star == 5);
+        if (build.rating) build.rating->innerFilledStarSprites[star - 1] = button.icon;
     }
-    screen.Highlight(ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, [] {
+    ui::Button submit = ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, [] {
         if (RatingPopupManager::instance) RatingPopupManager::instance->SubmitRating();
-    }));
+    });
+    screen.Highlight(submit);
+    if (build.rating) {
+        build.rating->ratingLabel = body;
+        build.rating->submitRatingButton = submit.object;
+    }
     EndScreen(build, screen);
 }
 
