@@ -10,6 +10,7 @@
 #include "core/SaveDataManager.h"
 #include "platform/widgets/Label.h"
 #include "ui/MessagePopupManager.h"
+#include "world/CollectableManager.h"
 
 namespace app {
 namespace {
@@ -75,6 +76,16 @@ GameTraceKeys::GameTraceKeys() {
     keys_.push_back(engine::TraceKeys::Add("fuel", TraceOrder::Fuel, [](TraceLine& line) {
         if (!FuelManager::Instance) return line.Null();
         line.Number(FuelManager::Instance->RemainingFuel);
+    }));
+    keys_.push_back(engine::TraceKeys::Add("collected", TraceOrder::Collected, [](TraceLine& line) {
+        const CollectableManager* collectables = CollectableManager::instance;
+        if (!collectables) return line.Null();
+        using Type = CollectableManager::CollectableType;
+        line.BeginObject();
+        line.Key("stars").Int(collectables->GetTotalCollected(Type::Star, -1));
+        line.Key("trophies").Int(collectables->GetTotalCollected(Type::Trophy, -1));
+        line.Key("jumps").Int(collectables->GetTotalCollected(Type::StuntJump, -1));
+        line.EndObject();
     }));
 }
 

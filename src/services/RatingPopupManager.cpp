@@ -15,3 +15,11 @@ void RatingPopupManager::OpenMoreGamesLink() {}
 void RatingPopupManager::SetStarLevel(int /*starLevel*/) {}
 
 void RatingPopupManager::SubmitRating() {}
+
+void RatingPopupManager::ShowRatePrompt(bool /*isRepeatedPrompt*/) {
+    hasRatePromptTriggeredThisSession = true;
+}
+
+void RatingPopupManager::ShowRatePromptFirst() {}
+
+void RatingPopupManager::ShowRatePromptRepeated() {}

@@ -15,6 +15,14 @@ public:
     void SetStarLevel(int starLevel);
     void SubmitRating();
 
+    // Set once a prompt was asked for in this run of the app.
+    bool hasRatePromptTriggeredThisSession = false;
+    // Asks for the first or the repeated prompt (placeholder: only remembers that it was asked for).
+    void ShowRatePrompt(bool isRepeatedPrompt);
+    // The developer previews of the two prompts.
+    void ShowRatePromptFirst();
+    void ShowRatePromptRepeated();
+
 protected:
     void Awake() override;
     void OnDestroy() override;
