@@ -170,7 +170,7 @@ ModelData TrophyData() {
 ModelData StarData() {
     ModelData data;
     data.material = Glowing({1.0f, 0.93f, 0.25f, 1}, 0.7f, "Star Yellow");
-    data.parts = {{Prism(StarOutline(1.5f, 0.62f), 0.45f, "Star"), {0, 2.0f, 0}}};
+    data.parts = {{Prism(StarOutline(1.8f, 0.75f), 0.6f, "Star"), {0, 2.2f, 0}}};
     data.triggerRadius = 1.8f;
     data.triggerCentre = {0, 2.0f, 0};
     return data;
@@ -206,14 +206,15 @@ std::shared_ptr<engine::Prefab> CollectableModels::Model(Type type) {
 std::shared_ptr<engine::Prefab> CollectableModels::Glow() {
     GlowData data;
     // A tall, faint column: added onto the sky it marks the place from streets away.
-    data.beam = engine::ProceduralMesh::Cylinder(0.7f, 60, 16);
+    data.beam = engine::ProceduralMesh::Cylinder(0.22f, 50, 12);
     data.material =
         std::make_shared<engine::Material>(engine::Material::Shader::Additive, "Collectable Beam");
-    data.material->SetColor({1.0f, 0.85f, 0.45f, 0.35f});
+    data.material->SetColor({1.0f, 0.85f, 0.45f, 0.22f});
     return std::make_shared<engine::Template<GlowData>>(
         "Glow", std::move(data), [](engine::GameObject& root, const GlowData& glow) {
             root.SetLayer(engine::Layers::NameToLayer("Collectable"));
-            root.transform().SetLocalPosition({0, 30, 0});
+            // From just above the model, so the beam never hides it.
+            root.transform().SetLocalPosition({0, 29.5f, 0});
             auto* renderer = root.AddComponent<engine::MeshRenderer>();
             renderer->SetMesh(glow.beam);
             renderer->SetSharedMaterial(glow.material);
