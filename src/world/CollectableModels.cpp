@@ -155,24 +155,24 @@ ModelData TrophyData() {
     ModelData data;
     data.material = Glowing({1.0f, 0.72f, 0.12f, 1}, 0.55f, "Trophy Gold");
     data.parts = {
-        {engine::ProceduralMesh::Box({1.3f, 0.35f, 1.3f}), {0, 0.6f, 0}},
-        {engine::ProceduralMesh::Cylinder(0.18f, 0.8f, 12), {0, 1.15f, 0}},
-        {engine::ProceduralMesh::Cylinder(0.45f, 0.25f, 20), {0, 1.6f, 0}},
-        {engine::ProceduralMesh::Cylinder(0.85f, 1.1f, 24), {0, 2.25f, 0}},
-        {Hoop(0.42f, 0.1f, 20, 8), {-0.95f, 2.35f, 0}},
-        {Hoop(0.42f, 0.1f, 20, 8), {0.95f, 2.35f, 0}},
+        {engine::ProceduralMesh::Box({1.3f, 0.35f, 1.3f}), {0, 0, 0}},
+        {engine::ProceduralMesh::Cylinder(0.18f, 0.8f, 12), {0, 0.55f, 0}},
+        {engine::ProceduralMesh::Cylinder(0.45f, 0.25f, 20), {0, 1.0f, 0}},
+        {engine::ProceduralMesh::Cylinder(0.85f, 1.1f, 24), {0, 1.65f, 0}},
+        {Hoop(0.42f, 0.1f, 20, 8), {-0.95f, 1.75f, 0}},
+        {Hoop(0.42f, 0.1f, 20, 8), {0.95f, 1.75f, 0}},
     };
     data.triggerRadius = 1.8f;
-    data.triggerCentre = {0, 1.6f, 0};
+    data.triggerCentre = {0, 1.0f, 0};
     return data;
 }
 
 ModelData StarData() {
     ModelData data;
     data.material = Glowing({1.0f, 0.93f, 0.25f, 1}, 0.7f, "Star Yellow");
-    data.parts = {{Prism(StarOutline(1.8f, 0.75f), 0.6f, "Star"), {0, 2.2f, 0}}};
+    data.parts = {{Prism(StarOutline(1.8f, 0.75f), 0.6f, "Star"), {0, 0.6f, 0}}};
     data.triggerRadius = 1.8f;
-    data.triggerCentre = {0, 2.0f, 0};
+    data.triggerCentre = {0, 0.6f, 0};
     return data;
 }
 
@@ -214,7 +214,7 @@ std::shared_ptr<engine::Prefab> CollectableModels::Glow() {
         "Glow", std::move(data), [](engine::GameObject& root, const GlowData& glow) {
             root.SetLayer(engine::Layers::NameToLayer("Collectable"));
             // From just above the model, so the beam never hides it.
-            root.transform().SetLocalPosition({0, 29.5f, 0});
+            root.transform().SetLocalPosition({0, 28, 0});
             auto* renderer = root.AddComponent<engine::MeshRenderer>();
             renderer->SetMesh(glow.beam);
             renderer->SetSharedMaterial(glow.material);
