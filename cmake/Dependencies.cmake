@@ -25,3 +25,5 @@ target_include_directories(drivora_recast SYSTEM INTERFACE ${RECAST_INCLUDE_DIR}
 target_link_libraries(drivora_recast INTERFACE ${RECAST_LIBRARY} ${DETOUR_LIBRARY} ${DETOUR_CROWD_LIBRARY})
 
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+# Debian builds cpp-httplib as a library with OpenSSL support (the dev server's HTTPS).
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)

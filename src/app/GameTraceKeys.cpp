@@ -8,8 +8,12 @@
 #include "core/FuelManager.h"
 #include "core/GameManager.h"
 #include "core/SaveDataManager.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/widgets/Label.h"
 #include "ui/MessagePopupManager.h"
+#include "vehicle/BikeAnimation.h"
+#include "vehicle/BikeControl.h"
+#include "vehicle/VehicleManager.h"
 #include "world/CollectableManager.h"
 
 namespace app {
@@ -37,6 +41,32 @@ std::vector<std::string> AllScreenNames() {
     std::vector<std::string> names;
     for (const auto& [type, name] : kScreenNames) names.emplace_back(name);
     return names;
+}
+
+// The playable bike: where it is, how fast, its gear and engine, whether it is on the ground, its lean
+// and wheelie, the nitro reserve, and whether it has crashed (the rider thrown off).
+void WriteBike(engine::TraceLine& line) {
+    const VehicleManager* vehicles = VehicleManager::Instance;
+    const BikeControl* bike = vehicles ? vehicles->activeBikeControl.get() : nullptr;
+    if (!bike) return line.Null();
+    const engine::Vector3 pos = bike->transform().position();
+    const engine::Vector3 euler = bike->transform().eulerAngles();
+    line.BeginObject();
+    line.Key("pos").Numbers(std::array{pos.x, pos.y, pos.z});
+    line.Key("heading").Number(euler.y);
+    line.Key("mph").Number(bike->Speed);
+    line.Key("gear").Int(bike->CurrentGear);
+    line.Key("rpm").Number(bike->MotorRPM);
+    line.Key("grounded").Bool(bike->Grounded);
+    line.Key("lean").Number(BikeControl::FixDegrees(euler.z));
+    line.Key("pitch").Number(BikeControl::FixDegrees(euler.x));
+    line.Key("wheelie").Number(bike->wheelie());
+    line.Key("nitro").Number(bike->PowerShift);
+    line.Key("boosting").Bool(bike->UsingNitro);
+    line.Key("crashed").Bool(bike->Crashed);
+    const BikeAnimation* rider = bike->bikeAnimation.get();
+    line.Key("rider_on_bike").Bool(rider && rider->transform().parent() != nullptr);
+    line.EndObject();
 }
 
 }  // namespace
@@ -77,6 +107,7 @@ GameTraceKeys::GameTraceKeys() {
         if (!FuelManager::Instance) return line.Null();
         line.Number(FuelManager::Instance->RemainingFuel);
     }));
+    keys_.push_back(engine::TraceKeys::Add("bike", TraceOrder::Bike, &WriteBike));
     keys_.push_back(engine::TraceKeys::Add("collected", TraceOrder::Collected, [](TraceLine& line) {
         const CollectableManager* collectables = CollectableManager::instance;
         if (!collectables) return line.Null();

@@ -4,6 +4,9 @@
 //   "map"      the active map id (3 is the garage)
 //   "credits"  the balance of the progress record
 //   "fuel"     the fuel left, in miles
+//   "bike"     the playable bike: pos [x, y, z], heading, mph, gear, rpm, grounded, lean, pitch (degrees
+//              in -180..180), wheelie (degrees), nitro (reserve 0..100), boosting, crashed, rider_on_bike;
+//              null while there is none (in the garage)
 // Each is null while its manager does not exist.
 #pragma once
 

@@ -84,8 +84,8 @@ GameServices GameServices::Headless(const InputWrapper& wrap) {
 
 void GameServices::CreateInput(std::unique_ptr<engine::InputSource> source, const InputWrapper& wrap) {
     if (wrap) source = wrap(std::move(source));
-    input_ = std::make_unique<engine::InputSystem>(std::move(source),
-                                                   engine::InputAxes::LoadFile(SceneContent::Directory() + "/axes.json"));
+    input_ = std::make_unique<engine::InputSystem>(
+        std::move(source), engine::InputAxes::LoadFile(SceneContent::Directory() + "/axes.json"));
     input_->SetTypingListener(ForwardTyping);
 }
 

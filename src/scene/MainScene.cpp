@@ -40,6 +40,7 @@ void BuildMainScene(engine::Scene& /*scene*/) {
         BuildInterface(build);
         BuildMaps(build);
         BuildTraffic(build);
+        BuildBikeParts(build);
         WireCamera(build);
         failures = std::move(build.failures);
     } catch (const std::exception& thrown) {

@@ -77,6 +77,9 @@ void BuildManagers(SceneBuild& build);
 void BuildInterface(SceneBuild& build);
 // One root object and one spawn point per map id 0 to 3.
 void BuildMaps(SceneBuild& build);
+// What the playable bike is built with: stat ranges, surfaces, sound and wheel-particle templates, and
+// the skid-mark renderer.
+void BuildBikeParts(SceneBuild& build);
 // The main camera with its lens and water detector (among the managers, before the interface).
 CameraManager* BuildMainCamera(const SceneContent& content);
 // What the camera reaches in the interface and the garage: the panels it refreshes, the underwater

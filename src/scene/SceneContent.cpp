@@ -62,6 +62,9 @@ public:
         read_.push_back(std::string(section) + "/" + key);
         ReadValue(Section(document_, section), ("tuning.json " + std::string(section)).c_str(), key, value);
     }
+    void ReadElsewhere(const char* section, const char* key) {
+        read_.push_back(std::string(section) + "/" + key);
+    }
     const json& Take(const char* section) {
         read_.push_back(section);
         const auto found = document_.find(section);
@@ -123,6 +126,14 @@ void ReadTuning(SceneContent& content, const std::string& directory) {
     tuning.Read("MapSelectionManager", "map1RequiredBikes", content.map1RequiredBikes);
     tuning.Read("Camera", "farClipPlane", content.cameraFarClipPlane);
     ReadRenderLimits(content, tuning.Take("LimitRenderDistance"));
+    // The playable bike's parts read their own keys (SceneBikeParts.cpp).
+    for (const char* key : {"minBikePower", "maxBikePower", "minShiftPower", "maxShiftPower", "minBrakePower",
+                            "maxBrakePower", "minTurn", "maxTurn", "minStiffness", "maxStiffness",
+                            "minBackwardSpeed", "maxBackwardSpeed", "minForwardSpeed", "maxForwardSpeed"}) {
+        tuning.ReadElsewhere("MinMaxBikeSettings", key);
+    }
+    for (const char* key : {"MaxMarks", "groundOffset", "minDistance"})
+        tuning.ReadElsewhere("SkidMarks", key);
     tuning.WarnAboutUnread();
 }
 

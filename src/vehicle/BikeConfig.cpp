@@ -3,27 +3,27 @@
 #include <vector>
 
 #include "platform/anim/Animator.h"
-#include "platform/anim/Ragdoll.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Prefab.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/BikeSoundsHandler.h"
 #include "vehicle/CrashCollisionHandler.h"
 #include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderConfig.h"
+#include "vehicle/RiderRig.h"
 #include "vehicle/VehicleManager.h"
+#include "vehicle/VehicleNitro.h"
 #include "vehicle/WaterCollisionHandler.h"
 
 using engine::Mathf::Clamp01;
 using engine::Mathf::Lerp;
 
 namespace {
-
-constexpr float RiderMass = 80;
 
 void SetLayerAndTag(engine::Transform& root, int layer, const std::string* tag) {
     root.gameObject().SetLayer(layer);
@@ -60,17 +60,6 @@ void EnsureBodyColliders(engine::GameObject& container, const BikeConfig& config
     };
     if (!hasSolid) addBox("BodyCollider", {0.45f, height, length}, false);
     if (!hasTrigger) addBox("CrashTrigger", {0.6f, height + 0.1f, length + 0.3f}, true);
-}
-
-// The rider's animator and ragdoll, when the model brings none.
-void EnsureRiderRig(engine::Transform& rider, int layer) {
-    auto* animator = rider.gameObject().GetComponent<engine::Animator>();
-    if (!animator) {
-        animator = rider.gameObject().AddComponent<engine::Animator>();
-        animator->BindBones(rider);
-    }
-    if (!animator->controller()) animator->SetController(RiderAnimatorController::Shared());
-    engine::Ragdoll::Build(*animator, RiderMass, layer);
 }
 
 }  // namespace
@@ -119,6 +108,9 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     // 4. Wheel particles and the nitro exhausts.
     bike->BikeParticles = {vehicles ? vehicles->brakeParticleTemplate : nullptr, nitroParticleL,
                            nitroParticleR};
+    // The flames grow from nothing when the boost runs.
+    for (engine::ParticleSystem* exhaust : {nitroParticleL.get(), nitroParticleR.get()})
+        if (exhaust) exhaust->emission.rateOverTime = 0;
 
     // 5. The tuning of every in-game bike, from the bike's stats.
     BikeControl::BikeSetting& setting = bike->BikeSettings;
@@ -155,9 +147,10 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
     data.Camera1stPersonTransform = camera1stPersonTransform;
     data.Strength = bikeStrength;
 
-    // 7. Crash trigger and water.
+    // 7. Crash trigger and water; this build has a keyboard, so the boost key too.
     container->AddComponent<CrashCollisionHandler>()->SelfBikeControl = bike;
     container->AddComponent<WaterCollisionHandler>();
+    container->AddComponent<VehicleNitro>();
     SetLayerAndTag(container->transform(), bikeLayer, &playerTag);
 
     // 8. The rider, on the rider layer.
@@ -167,7 +160,9 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
         engine::Transform& riderTransform =
             riderConfig.riderTransform ? *riderConfig.riderTransform : rider->transform();
         SetLayerAndTag(rider->transform(), riderLayer, nullptr);
-        EnsureRiderRig(riderTransform, riderLayer);
+        engine::Animator& animator = RiderRig::AnimatorOf(riderConfig);
+        animator.Play(RiderAnimatorController::RidingState);  // a rider made in the garage stood idle
+        RiderRig::BuildRagdoll(animator, riderLayer);
         auto* animation = rider->AddComponent<BikeAnimation>();
         animation->IKActive = bikeAnimationSettings.IKActive;
         animation->RestTime = bikeAnimationSettings.restTime;

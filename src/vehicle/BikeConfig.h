@@ -16,18 +16,16 @@
 class BikeControl;
 class RiderConfig;
 
+// What the rider component takes from the bike.
+struct BikeAnimationSettings {
+    bool IKActive = true;
+    float restTime = 3;  // seconds the rider lies before the respawn
+    BikeAnimation::IKPointsClass IKPoints;
+    engine::Handle<engine::Transform> eventPoint;
+};
+
 class BikeConfig : public engine::Component, public BikeDefinition {
 public:
-    // Where the rider's hands and feet go on the bike.
-    using IKPointsClass = BikeAnimation::IKPointsClass;
-    // What the rider's animation takes from the bike.
-    struct BikeAnimationSettings {
-        bool IKActive = true;
-        float restTime = 3;  // seconds on the ground after a crash
-        IKPointsClass IKPoints;
-        engine::Handle<engine::Transform> eventPoint;
-    };
-
     // ---- the model's parts
     // Receives the rigid body in a map: the model's root.
     engine::Handle<engine::GameObject> bikeContainer;
@@ -47,6 +45,8 @@ public:
     // The renderers and material slots that take the paint.
     std::vector<BikeRecolorData> bikeRecolorData;
 
-    // Makes this model the playable bike, with `riderConfig` already seated under riderSpawnTransform.
+    // Builds the playable bike on the model (rigid body, controller, sounds, tuning, the vehicle
+    // record, crash and water handlers) and the rider component on the rider model, which must already
+    // sit under riderSpawnTransform. Answers the new controller (null without a container).
     BikeControl* GenerateIngameVehicleComponents(RiderConfig& riderConfig);
 };

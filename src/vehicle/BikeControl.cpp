@@ -25,13 +25,13 @@ namespace {
 
 constexpr float MphPerMetrePerSecond = 2.23694f;
 
-// v += (target - v) * clamp01(rate * dt); silent while paused.
+// v += (target - v) * clamp01(rate * dt), kept in a source's 0..1; silent while paused.
 void FadeVolume(engine::AudioSource& source, float target, float rate, float dt, bool paused) {
     if (paused) {
         source.volume = 0;
         return;
     }
-    source.volume += (target - source.volume) * Clamp01(rate * dt);
+    source.volume = Clamp01(source.volume + (target - source.volume) * Clamp01(rate * dt));
 }
 
 void EnsurePlaying(engine::AudioSource& source) {

@@ -1,32 +1,12 @@
 #include "vehicle/RiderConfig.h"
 
 #include "core/GameManager.h"
-#include "vehicle/RiderPoser.h"
-
-namespace {
-
-constexpr std::string_view BoneNames[RiderConfig::BoneCount] = {
-    "Pelvis",   "Spine",         "Chest",        "Head",      "LeftUpperArm", "LeftForearm",
-    "LeftHand", "RightUpperArm", "RightForearm", "RightHand", "LeftThigh",    "LeftShin",
-    "LeftFoot", "RightThigh",    "RightShin",    "RightFoot"};
-
-}  // namespace
-
-std::string_view RiderConfig::BoneName(Bone which) {
-    return BoneNames[static_cast<size_t>(which)];
-}
-
-bool RiderConfig::FindBone(std::string_view name, Bone& which) {
-    for (size_t i = 0; i < BoneCount; ++i) {
-        if (BoneNames[i] == name) {
-            which = static_cast<Bone>(i);
-            return true;
-        }
-    }
-    return false;
-}
+#include "platform/anim/Animator.h"
+#include "vehicle/RiderAnimatorController.h"
 
 void RiderConfig::Awake() {
-    if (GameManager::Instance && GameManager::Instance->ActiveMapID == GameManager::GarageMapId)
-        RiderPoser::StandIdle(*this);
+    if (!GameManager::Instance || GameManager::Instance->ActiveMapID != GameManager::GarageMapId) return;
+    engine::Transform* rig = riderTransform.get();
+    if (auto* animator = rig ? rig->gameObject().GetComponent<engine::Animator>() : nullptr)
+        animator->Play(RiderAnimatorController::IdleNoBikeState);
 }

@@ -1,51 +1,27 @@
-// The component on every rider model: the catalogue facts it was built from, the rider's root and
-// pelvis, and every bone of its skeleton, for the animation, IK and ragdoll that move it.
+// The component on every rider model: the catalogue facts it was built from, the rider's root, its
+// rig (the transform that carries the animator, with the hips at its origin) and pelvis, and every
+// bone of its skeleton, for the animation, IK and ragdoll that move it.
 #pragma once
 
 #include <array>
-#include <string_view>
 
+#include "platform/anim/HumanPose.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "vehicle/RiderDefinition.h"
 
 class RiderConfig : public engine::Component, public RiderDefinition {
 public:
-    enum class Bone {
-        Pelvis,
-        Spine,
-        Chest,
-        Head,
-        LeftUpperArm,
-        LeftForearm,
-        LeftHand,
-        RightUpperArm,
-        RightForearm,
-        RightHand,
-        LeftThigh,
-        LeftShin,
-        LeftFoot,
-        RightThigh,
-        RightShin,
-        RightFoot,
-        Count
-    };
-    static constexpr size_t BoneCount = static_cast<size_t>(Bone::Count);
-
     engine::Handle<engine::GameObject> riderObj;
-    // Placed at zero under the bike's rider spawn point; the rider's root.
+    // Placed at zero under the bike's rider spawn point, which puts the hips on the seat.
     engine::Handle<engine::Transform> riderTransform;
     engine::Handle<engine::Transform> riderPelvisTransform;
-    // Index = Bone.
-    std::array<engine::Handle<engine::Transform>, BoneCount> bones;
+    // Index = engine::HumanBone; each bone's object is named as engine::HumanBoneName gives.
+    std::array<engine::Handle<engine::Transform>, engine::HumanBoneCount> bones;
 
-    engine::Transform* bone(Bone which) const { return bones[static_cast<size_t>(which)].get(); }
-    // The bone's object name, as the ragdoll description names it ("Pelvis", "LeftForearm", ...).
-    static std::string_view BoneName(Bone which);
-    // False for a name that is no bone.
-    static bool FindBone(std::string_view name, Bone& which);
+    engine::Transform* bone(engine::HumanBone which) const { return bones[static_cast<size_t>(which)].get(); }
 
 protected:
-    // In the garage the rider stands by, in the "Idle_NoBike" pose.
+    // In the garage the rider stands by: its animator plays "Idle_NoBike".
     void Awake() override;
 };

@@ -1,17 +1,22 @@
 #include "vehicle/RiderModelFactory.h"
 
+#include "platform/anim/Animator.h"
 #include "platform/engine/Quaternion.h"
 #include "vehicle/ModelMeshBuilder.h"
 #include "vehicle/ModelTemplate.h"
+#include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderConfig.h"
 
 using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
-using Bone = RiderConfig::Bone;
+using Bone = engine::HumanBone;
 using Frame = ModelMeshBuilder::Frame;
 
 namespace {
+
+// How far below the hips' pivot the legs are jointed.
+constexpr float HipJointDrop = 0.02f;
 
 // The rider's surfaces, one material slot each.
 enum Slot { Skin, Jacket, Trousers, Helmet, Visor, Boots, Trim, SlotCount };
@@ -31,7 +36,7 @@ std::vector<std::shared_ptr<engine::Material>> Materials(const RiderModelFactory
 template <typename Shape>
 GameObject& MakeBone(RiderConfig& rider, Bone which, engine::Transform& parent, Vector3 joint,
                      const std::vector<std::shared_ptr<engine::Material>>& materials, Shape shape) {
-    GameObject* object = GameObject::Create(std::string(RiderConfig::BoneName(which)), &parent);
+    GameObject* object = GameObject::Create(std::string(engine::HumanBoneName(which)), &parent);
     object->transform().SetLocalPosition(joint);
     ModelMeshBuilder mesh(SlotCount);
     shape(mesh);
@@ -57,18 +62,20 @@ RiderConfig& RiderModelFactory::Build(GameObject& root, const RiderDefinition& d
     RiderConfig& rider = *root.AddComponent<RiderConfig>();
     static_cast<RiderDefinition&>(rider) = definition;
     rider.riderObj = &root;
-    rider.riderTransform = &root.transform();
     const Segments& s = definition.model.segments;
     const auto materials = Materials(definition.model.colors);
 
-    const float hipHeight = s.foot.y + s.shin.y + s.thigh.y;
-    GameObject& pelvis = MakeBone(rider, Bone::Pelvis, root.transform(), {0, hipHeight, 0}, materials,
-                                  [&](ModelMeshBuilder& m) {
-                                      m.Blob(Trousers, {{0, 0.01f, 0}}, s.pelvis * 0.5f, 0.45f);
-                                      // The belt line where the jacket ends.
-                                      m.Blob(Trim, {{0, s.pelvis.y * 0.45f, 0}},
-                                             {s.pelvis.x * 0.5f, 0.025f, s.pelvis.z * 0.52f}, 0.3f, 6);
-                                  });
+    // The rig stands the hips at leg height over the root; on a bike it is put at the seat.
+    GameObject& rig = *GameObject::Create("Rig", &root.transform());
+    rig.transform().SetLocalPosition({0, s.foot.y + s.shin.y + s.thigh.y + HipJointDrop, 0});
+    rider.riderTransform = &rig.transform();
+    GameObject& pelvis =
+        MakeBone(rider, Bone::Hips, rig.transform(), Vector3::zero, materials, [&](ModelMeshBuilder& m) {
+            m.Blob(Trousers, {{0, 0.01f, 0}}, s.pelvis * 0.5f, 0.45f);
+            // The belt line where the jacket ends.
+            m.Blob(Trim, {{0, s.pelvis.y * 0.45f, 0}}, {s.pelvis.x * 0.5f, 0.025f, s.pelvis.z * 0.52f}, 0.3f,
+                   6);
+        });
     rider.riderPelvisTransform = &pelvis.transform();
     GameObject& spine =
         MakeBone(rider, Bone::Spine, pelvis.transform(), {0, s.pelvis.y * 0.5f, 0}, materials,
@@ -90,13 +97,16 @@ RiderConfig& RiderModelFactory::Build(GameObject& root, const RiderDefinition& d
             m.Box(Trim, {{0, s.chest.y * 0.55f, s.chest.z * 0.5f}}, {s.chest.x * 0.7f, 0.035f, 0.01f});
         });
     const float r = s.headRadius;
-    MakeBone(rider, Bone::Head, chest.transform(), {0, s.chest.y, 0}, materials, [&](ModelMeshBuilder& m) {
-        m.Tube(Skin, {0, -0.02f, 0}, {0, 0.08f, 0}, r * 0.42f);
+    GameObject& neck = MakeBone(rider, Bone::Neck, chest.transform(), {0, s.chest.y, 0}, materials,
+                                [&](ModelMeshBuilder& m) {
+                                    m.Tube(Skin, {0, -0.02f, 0}, {0, 0.07f, 0}, r * 0.42f);
+                                });
+    MakeBone(rider, Bone::Head, neck.transform(), {0, 0.05f, 0}, materials, [&](ModelMeshBuilder& m) {
         // The helmet: a shell with a chin bar, and the dark visor across its front.
-        m.Blob(Helmet, {{0, 0.08f + r, 0.0f}}, {r * 1.05f, r * 1.12f, r * 1.18f}, 0.85f, 14, 18);
-        m.Blob(Visor, {{0, 0.1f + r, r * 0.55f}}, {r * 0.85f, r * 0.38f, r * 0.6f}, 0.7f, 8, 14);
-        m.Blob(Helmet, {{0, 0.06f + r * 0.35f, r * 0.6f}}, {r * 0.75f, r * 0.3f, r * 0.55f}, 0.7f, 8, 12);
-        m.Box(Trim, {{0, 0.08f + r * 1.9f, -r * 0.2f}}, {0.03f, 0.02f, r * 1.6f});
+        m.Blob(Helmet, {{0, r * 0.85f, 0.0f}}, {r * 1.05f, r * 1.1f, r * 1.18f}, 0.85f, 14, 18);
+        m.Blob(Visor, {{0, r * 0.95f, r * 0.55f}}, {r * 0.85f, r * 0.36f, r * 0.6f}, 0.7f, 8, 14);
+        m.Blob(Helmet, {{0, r * 0.25f, r * 0.6f}}, {r * 0.75f, r * 0.3f, r * 0.55f}, 0.7f, 8, 12);
+        m.Box(Trim, {{0, r * 1.88f, -r * 0.2f}}, {0.03f, 0.02f, r * 1.6f});
     });
 
     for (const float side : {-1.0f, 1.0f}) {
@@ -104,11 +114,11 @@ RiderConfig& RiderModelFactory::Build(GameObject& root, const RiderDefinition& d
         GameObject& upper = MakeBone(
             rider, left ? Bone::LeftUpperArm : Bone::RightUpperArm, chest.transform(),
             {side * (s.chest.x * 0.5f + s.upperArm.x * 0.35f), s.chest.y * 0.82f, 0}, materials,
-            [&](ModelMeshBuilder& m) { Limb(m, Jacket, s.upperArm.x * 0.75f, s.upperArm.y, 0.85f); });
+            [&](ModelMeshBuilder& m) { Limb(m, Jacket, s.upperArm.x * 0.85f, s.upperArm.y, 0.85f); });
         GameObject& fore = MakeBone(
-            rider, left ? Bone::LeftForearm : Bone::RightForearm, upper.transform(), {0, -s.upperArm.y, 0},
+            rider, left ? Bone::LeftLowerArm : Bone::RightLowerArm, upper.transform(), {0, -s.upperArm.y, 0},
             materials, [&](ModelMeshBuilder& m) {
-                Limb(m, Jacket, s.forearm.x * 0.7f, s.forearm.y, 0.8f);
+                Limb(m, Jacket, s.forearm.x * 0.8f, s.forearm.y, 0.8f);
                 // Gauntlet cuff.
                 m.Tube(Trim, {0, -s.forearm.y * 0.78f, 0}, {0, -s.forearm.y, 0}, s.forearm.x * 0.68f);
             });
@@ -118,13 +128,13 @@ RiderConfig& RiderModelFactory::Build(GameObject& root, const RiderDefinition& d
                             {s.hand.x * 0.35f, s.hand.y * 0.55f, s.hand.x * 0.5f}, 0.7f, 8, 10);
                  });
         GameObject& thigh =
-            MakeBone(rider, left ? Bone::LeftThigh : Bone::RightThigh, pelvis.transform(),
-                     {side * s.pelvis.x * 0.27f, -0.02f, 0}, materials,
-                     [&](ModelMeshBuilder& m) { Limb(m, Trousers, s.thigh.x * 0.72f, s.thigh.y, 0.72f); });
+            MakeBone(rider, left ? Bone::LeftUpperLeg : Bone::RightUpperLeg, pelvis.transform(),
+                     {side * s.pelvis.x * 0.27f, -HipJointDrop, 0}, materials,
+                     [&](ModelMeshBuilder& m) { Limb(m, Trousers, s.thigh.x * 0.82f, s.thigh.y, 0.75f); });
         GameObject& shin =
-            MakeBone(rider, left ? Bone::LeftShin : Bone::RightShin, thigh.transform(), {0, -s.thigh.y, 0},
-                     materials, [&](ModelMeshBuilder& m) {
-                         Limb(m, Trousers, s.shin.x * 0.62f, s.shin.y * 0.55f, 0.9f);
+            MakeBone(rider, left ? Bone::LeftLowerLeg : Bone::RightLowerLeg, thigh.transform(),
+                     {0, -s.thigh.y, 0}, materials, [&](ModelMeshBuilder& m) {
+                         Limb(m, Trousers, s.shin.x * 0.72f, s.shin.y * 0.55f, 0.9f);
                          // The boot's upper, and a knee slider.
                          const ModelMeshBuilder::RadiusAt boot[] = {{s.shin.x * 0.62f, -s.shin.y * 0.45f},
                                                                     {s.shin.x * 0.58f, -s.shin.y},
@@ -139,6 +149,10 @@ RiderConfig& RiderModelFactory::Build(GameObject& root, const RiderDefinition& d
                            {s.foot.x * 1.02f, 0.016f, s.foot.z});
                  });
     }
+    // The animator that poses the skeleton: standing by in the garage, riding on a bike.
+    auto* animator = rig.AddComponent<engine::Animator>();
+    animator->BindBones(rig.transform());
+    animator->SetController(RiderAnimatorController::Shared());
     return rider;
 }
 

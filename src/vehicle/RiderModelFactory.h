@@ -1,10 +1,10 @@
 // Builds a rider model from its catalogue description: an articulated humanoid whose bones are the
-// objects the rider's animation, IK and ragdoll move (pelvis, spine, chest, head with helmet, upper
-// arms, forearms, hands, thighs, shins, feet), each carrying its own piece of the body. The model
-// stands on its root's origin, facing +z, in the rest pose (upright, arms down).
+// objects the rider's animation, IK and ragdoll move (hips, spine, chest, neck, head with helmet, upper
+// and lower arms, hands, upper and lower legs, feet; named as engine::HumanBoneName gives), each
+// carrying its own piece of the body, with an animator on its rig. The model stands on its root's
+// origin, facing +z, in the rest pose (upright, arms down, legs straight).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,21 +29,9 @@ public:
         engine::Color skin{0.85f, 0.68f, 0.56f, 1}, jacket{0.15f, 0.15f, 0.18f, 1},
             trousers{0.2f, 0.22f, 0.3f, 1}, helmet{0.9f, 0.9f, 0.9f, 1}, boots{0.1f, 0.1f, 0.1f, 1};
     };
-    // One body of the ragdoll, for the rider's crash physics.
-    struct RagdollPart {
-        std::string bone;    // a bone name, see RiderConfig::BoneName
-        std::string parent;  // empty for the root body
-        std::string shape;   // "box", "sphere" or "capsule"
-        float mass = 1;
-        engine::Vector3 size;  // box: width, height, depth; capsule: radius, length
-        float radius = 0;      // sphere
-        float swing = 0;       // degrees each way
-        engine::Vector2 twist;
-    };
     struct Model {
         Segments segments;
         Colors colors;
-        std::vector<RagdollPart> ragdoll;
     };
 
     // Builds the rider under `root` and adds its RiderConfig (a copy of the definition, with the bones

@@ -94,7 +94,8 @@ void Skidmarks::RebuildIfChanged() {
         const auto alpha = [](float intensity) {
             return static_cast<uint8_t>(engine::Mathf::Clamp01(intensity) * 255.0f);
         };
-        const engine::Color32 from{0, 0, 0, alpha(previous.Intensity)}, to{0, 0, 0, alpha(mark.Intensity)};
+        const engine::Color32 from{255, 255, 255, alpha(previous.Intensity)},
+            to{255, 255, 255, alpha(mark.Intensity)};
         colors_.insert(colors_.end(), {from, from, to, to});
         uvs_.insert(uvs_.end(), {{0, 0}, {1, 0}, {0, 1}, {1, 1}});
         triangles_.insert(triangles_.end(), {base, base + 2, base + 1, base + 2, base + 3, base + 1});

@@ -83,22 +83,6 @@ RiderModelFactory::Model ReadRiderModel(const json& value) {
     const json& c = value.at("colors");
     model.colors = {ReadColor(c.at("skin")), ReadColor(c.at("jacket")), ReadColor(c.at("trousers")),
                     ReadColor(c.at("helmet")), ReadColor(c.at("boots"))};
-    for (const json& part : value.at("ragdoll")) {
-        RiderModelFactory::RagdollPart body;
-        body.bone = part.at("bone").get<std::string>();
-        body.parent = part.at("parent").is_null() ? "" : part["parent"].get<std::string>();
-        body.shape = part.at("shape").get<std::string>();
-        body.mass = part.at("mass").get<float>();
-        if (part.contains("size")) {
-            const json& size = part["size"];
-            body.size = size.size() == 3 ? ReadVector3(size)
-                                         : Vector3{size.at(0).get<float>(), size.at(1).get<float>(), 0};
-        }
-        body.radius = part.value("radius", 0.0f);
-        body.swing = part.value("swing", 0.0f);
-        if (part.contains("twist")) body.twist = ReadVector2(part["twist"]);
-        model.ragdoll.push_back(body);
-    }
     return model;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/TraceOrder.h"
 #include "core/AccelerometerManager.h"
 #include "core/CashManager.h"
 #include "core/FuelManager.h"
@@ -28,7 +29,6 @@
 #include "vehicle/CameraManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/RiderConfig.h"
-#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleCatalogueReader.h"
 #include "world/CollectableManager.h"
 
@@ -264,10 +264,26 @@ const Item* ItemAt(const std::vector<Item>& items, int id) {
 void VehicleManager::Awake() {
     if (!core::ClaimInstance(Instance, this)) return;
     TotalDriveDistance = engine::PreferenceStore::Get().GetFloat(DriveDistanceKey, 0.0f);
+    traceKey_ = engine::TraceKeys::Add("garage", app::TraceOrder::Garage,
+                                       [this](engine::TraceLine& line) { WriteTrace(line); });
 }
 
 void VehicleManager::OnDestroy() {
+    traceKey_.Reset();
     core::ReleaseInstance(Instance, this);
+}
+
+void VehicleManager::WriteTrace(engine::TraceLine& line) const {
+    line.BeginObject();
+    line.Key("bike").Int(activeBikeId);
+    line.Key("rider").Int(activeRiderId);
+    line.Key("bikes_owned").Int(GetTotalVehiclesOwned());
+    line.Key("category").Int(static_cast<int>(activeCustomisationCategory));
+    line.Key("paint").Int(GetEquippedItemId(Category::Paint));
+    line.Key("wheels").Int(GetEquippedItemId(Category::Wheels));
+    line.Key("underglow").Int(GetEquippedItemId(Category::Underglow));
+    line.Key("miles").Number(TotalDriveDistanceSession);
+    line.EndObject();
 }
 
 void VehicleManager::OnApplicationPause(bool /*paused*/) {
@@ -367,6 +383,8 @@ void VehicleManager::LoadSelectedVehicle() {
     }
     ApplyEquippedCustomisations();
     bike.transform().SetPositionAndRotation(spawnPos, spawnRot);
+    engine::Log::Debug(debugLogging, "VehicleManager: bike {} {} ({}).", activeBikeId, bike.bikeName,
+                       garage ? "on show" : "playable");
 }
 
 void VehicleManager::ShowBikeSelection() {
@@ -394,7 +412,6 @@ void VehicleManager::BuildPlayableBike() {
         RiderModelFactory::Instantiate(riders[size_t(activeRiderId)], bike.riderSpawnTransform.get());
     rider.riderTransform->SetLocalPosition(engine::Vector3::zero);
     rider.riderTransform->SetLocalRotation(engine::Quaternion::identity);
-    RiderPoser::SitOn(rider, bike);
     activeBikeControl = bike.GenerateIngameVehicleComponents(rider);
     if (TrafficLaneManagerRuntime* traffic = TrafficLaneManagerRuntime::Instance) {
         traffic->ClearMonitoredTransforms();
@@ -519,6 +536,7 @@ bool PayAndUnlock(VehicleManager& vehicles, bool owned, float price, void (Vehic
     CashManager* cash = CashManager::Instance();
     if (!cash || !cash->PurchaseWithCash(price)) return false;
     (vehicles.*unlock)(id);
+    engine::Log::Debug(vehicles.debugLogging, "VehicleManager: {} credits paid to unlock id {}.", price, id);
     return true;
 }
 
@@ -1025,6 +1043,8 @@ void VehicleManager::ConfirmPurchaseSelectedUpgrade() {
     }
     if (activeBikeId >= static_cast<int>(equipped->size())) equipped->resize(size_t(activeBikeId) + 1, -1);
     (*equipped)[size_t(activeBikeId)] = activeCustomisationItemId;
+    engine::Log::Debug(debugLogging, "VehicleManager: bike {} now wears {} {} ({} credits).", activeBikeId,
+                       CategoryWord(category), activeCustomisationItemId, price);
     const BikeCustomiseUI& ui = bikeCustomiseUI;
     SetShown(ui.shareButton, true);
     SetShown(ui.chooseButton, false);

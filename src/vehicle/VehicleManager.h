@@ -18,10 +18,10 @@
 #include "platform/engine/Prefab.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/TraceKeys.h"
 #include "platform/engine/Vector.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/BikeDefinition.h"
-#include "vehicle/MinMaxBikeSettings.h"
 #include "vehicle/RiderDefinition.h"
 #include "vehicle/UnderglowModelFactory.h"
 #include "vehicle/VehicleData.h"
@@ -172,6 +172,7 @@ public:
     float TotalDriveDistanceSession = 0;
     int LastSpeed = -1;
     engine::Vector3 LastVelocity, LastAngularVelocity;
+    // While a stunt jump is being validated, contacts do not crash the rider.
     bool isJumpValidationActive = false;
 
     // ---- workshop state
@@ -265,6 +266,9 @@ private:
     void BuildPlayableBike();
     bool IsUnlocked(CustomisationCategory category, int id) const;
     void FillCategoryItems(CustomisationCategory category);
+    // The "garage" key of the state trace: selection, ownership and what the bike wears.
+    void WriteTrace(engine::TraceLine& line) const;
+    engine::TraceKeys::Registration traceKey_;
     // Exact drive distance; TotalDriveDistance is its stored float.
     double totalDriveDistance_ = 0;
     double sessionDriveDistance_ = 0;

@@ -16,12 +16,12 @@ using engine::RenderSettings;
 namespace {
 
 constexpr Color kSunColor{1.0f, 0.95f, 0.86f, 1};
-constexpr float kSunIntensity = 1.1f;
-constexpr float kSunPitch = 52, kSunYaw = 35;  // degrees: how high, and from where
+constexpr float kSunIntensity = 0.95f;
+constexpr float kSunPitch = 58, kSunYaw = 35;  // degrees: how high, and from where
 constexpr Color kSkyTop{0.24f, 0.45f, 0.80f, 1};
 constexpr Color kHorizon{0.72f, 0.80f, 0.89f, 1};
-constexpr Color kAmbientSky{0.44f, 0.50f, 0.60f, 1};
-constexpr Color kAmbientGround{0.30f, 0.28f, 0.25f, 1};
+constexpr Color kAmbientSky{0.56f, 0.62f, 0.72f, 1};
+constexpr Color kAmbientGround{0.36f, 0.34f, 0.30f, 1};
 
 float Noise(uint32_t x, uint32_t y, uint32_t seed) {
     uint32_t h = x * 0x8da6b343u ^ y * 0xd8163841u ^ seed * 0xcb1ab31fu;
@@ -78,10 +78,16 @@ CityAtmosphere* CityAtmosphere::AddTo(engine::GameObject& mapRoot) {
     light->color = kSunColor;
     light->intensity = kSunIntensity;
     atmosphere->sun = light;
+    // Added to a shown map outside a batch of new objects, it was enabled before it had its sun.
+    if (atmosphere->isActiveAndEnabled()) atmosphere->Apply();
     return atmosphere;
 }
 
 void CityAtmosphere::OnEnable() {
+    Apply();
+}
+
+void CityAtmosphere::Apply() {
     static const std::shared_ptr<engine::Texture2D> clouds = Clouds();
     RenderSettings::sun = sun;
     RenderSettings::ambient = {kAmbientSky, kAmbientGround, 1};
@@ -97,6 +103,8 @@ void CityAtmosphere::OnEnable() {
 }
 
 void CityAtmosphere::OnDisable() {
+    // Another city shown first has made the settings its own already.
+    if (RenderSettings::sun.get() != sun.get()) return;
     RenderSettings::sun.Reset();
     RenderSettings::ambient = {};
     RenderSettings::sky = {};

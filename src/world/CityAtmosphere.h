@@ -23,4 +23,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    void Apply();
 };

@@ -27,9 +27,9 @@ struct CityPalette {
     static constexpr C sand{214, 192, 130, 255};
     static constexpr C dirt{120, 96, 70, 255};
     static constexpr C lakeBed{150, 132, 96, 255};
-    static constexpr C water{28, 80, 130, 200};
-    static constexpr C waterMiddle{44, 112, 150, 175};
-    static constexpr C waterShallow{74, 150, 160, 140};
+    static constexpr C water{30, 82, 132, 218};
+    static constexpr C waterMiddle{44, 110, 148, 205};
+    static constexpr C waterShallow{78, 152, 162, 170};
 
     // ---- ramps
     static constexpr C rampPath{150, 140, 128, 255};

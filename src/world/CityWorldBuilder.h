@@ -1,7 +1,9 @@
 // Turns a loaded city into its part of the game world, under the map's root object:
-//  - the ground, roads, ramps, buildings and structures, merged chunk by chunk into one static
-//    renderer and one static triangle-mesh collider per surface (layers and tags from layers.json;
-//    each ground surface tagged as the bike's surface list names it),
+//  - the ground, roads with their paint, ramps, buildings with their facades, structures, street
+//    furniture and nature, merged chunk by chunk into one static renderer per surface (each with
+//    its CityMaterials material) and one static triangle-mesh collider where it collides (layers
+//    and tags from layers.json; each ground surface tagged as the bike's surface list names it),
+//  - the city's daylight (CityAtmosphere: sun, sky, fog) on the map root,
 //  - the water's surface and its trigger volumes tagged "Water",
 //  - copies of the chunks near each wrap edge on the far side of it, sharing the chunks' meshes, so
 //    the world goes on past the edge by the wrap margin (only the bike and the camera are shifted),

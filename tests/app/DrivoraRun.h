@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,8 +16,8 @@ namespace testing_support {
 
 class DrivoraRun {
 public:
-    // A directory for this test's files, emptied first; of this process alone, since several
-    // checkouts may run their suites on one machine at once.
+    // A directory for this test's files, emptied first; the process id keeps two checkouts' suites
+    // running at once out of each other's way.
     static std::filesystem::path TestDirectory() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         auto directory =

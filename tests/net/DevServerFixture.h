@@ -71,13 +71,15 @@ protected:
         return Url(server_->host(devserver::HostRole::Time), path);
     }
 
-    // Runs frames (no waiting between them) until `done` or the wall-clock limit; false on the limit.
+    // Runs frames until `done` or the wall-clock limit (false on the limit). Between frames it waits
+    // for the worker's next answer rather than spinning, so a loaded machine keeps its time for the
+    // server and the worker.
     bool PumpUntil(const std::function<bool()>& done, double limitSeconds = 10) {
         const auto end = Clock::now() + std::chrono::duration<double>(limitSeconds);
         while (!done()) {
             if (Clock::now() > end) return false;
             runtime_.Frame(0.016f);
-            std::this_thread::yield();
+            if (!done() && client_) client_->WaitForAnswers(0.05);
         }
         return true;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,8 +40,10 @@ protected:
 
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps two checkouts' suites running at once out of each other's way.
         dataDirectory_ = std::filesystem::path(::testing::TempDir()) / "drivora-scene" /
-                         (std::string(test->test_suite_name()) + "." + test->name());
+                         (std::string(test->test_suite_name()) + "." + test->name() + "." +
+                          std::to_string(::getpid()));
         std::filesystem::remove_all(dataDirectory_);
         std::filesystem::create_directories(dataDirectory_);
 

@@ -34,7 +34,7 @@ TEST_F(BikeControlTest, FixDegreesMapsIntoTheHalfOpenRange) {
 TEST_F(BikeControlTest, AutomaticGearboxFromStandstill) {
     Street();
     SpawnBike();
-    Run(0.5f);
+    Simulate(0.5f);
     EXPECT_EQ(bike->CurrentGear, 0);  // automatic bikes wait in reverse
     EXPECT_FALSE(bike->NeutralGear);
 
@@ -64,7 +64,7 @@ TEST_F(BikeControlTest, AutomaticGearboxFromStandstill) {
 TEST_F(BikeControlTest, RevLimiterSnapsBackTo5200) {
     Street();
     SpawnBike();
-    Run(0.5f);
+    Simulate(0.5f);
     Drive(1);
     bool snapped = false;
     for (float t = 0; t < 3; t += kFrame) {
@@ -78,16 +78,16 @@ TEST_F(BikeControlTest, RevLimiterSnapsBackTo5200) {
 TEST_F(BikeControlTest, BrakeAtStandstillReversesUpToTheReverseLimit) {
     Street();
     SpawnBike();
-    Run(0.5f);
+    Simulate(0.5f);
     Drive(1);
-    Run(0.2f);  // into first
+    Simulate(0.2f);  // into first
     Drive(0);
-    Run(1);
+    Simulate(1);
     Drive(-1);
-    Run(1.5f);
+    Simulate(1.5f);
     EXPECT_EQ(bike->CurrentGear, 0) << "holding the brake at standstill in first selects reverse";
     EXPECT_TRUE(bike->Backwards);
-    Run(6);
+    Simulate(6);
     const float backwards = -Vector3::Dot(Body().velocity(), bike->transform().forward()) * 2.23694f;
     EXPECT_GT(backwards, bike->BikeSettings.LimitBackwardSpeed * 0.9f) << "the brake drives it backwards";
     EXPECT_LT(backwards, 50);
@@ -106,7 +106,7 @@ TEST_F(BikeControlTest, BrakingIntoATurnAtSpeed) {
         SpawnBike();
         AccelerateTo(45);
         Drive(c.brake, 1);
-        Run(0.5f);
+        Simulate(0.5f);
         EXPECT_FLOAT_EQ(bike->acceleration(), 1);
         EXPECT_EQ(bike->Braking, c.braking);
         if (c.gripFalls) {
@@ -127,7 +127,7 @@ TEST_F(BikeControlTest, NitroEngagesByItselfAbove130AndRechargesAfter) {
     const float reserve = bike->PowerShift;
     ASSERT_GT(reserve, 20);
     AccelerateTo(131);
-    Run(0.5f);
+    Simulate(0.5f);
     EXPECT_TRUE(bike->UsingNitro);
     EXPECT_GT(bike->CurrentGear, 1);
     EXPECT_LT(bike->PowerShift, reserve);
@@ -138,7 +138,7 @@ TEST_F(BikeControlTest, NitroEngagesByItselfAbove130AndRechargesAfter) {
     while (Speed() > 100) Frame();
     Drive(0);
     const float drained = bike->PowerShift;
-    Run(1);
+    Simulate(1);
     EXPECT_FALSE(bike->UsingNitro);
     EXPECT_GT(bike->PowerShift, drained);
     EXPECT_FLOAT_EQ(bike->CurTorque, bike->BikeSettings.BikePower);
@@ -152,7 +152,7 @@ TEST_F(BikeControlTest, AttitudeCrashWindow) {
     };
     Street();
     SpawnBike();
-    Run(1);
+    Simulate(1);
     for (const Case c : {Case{0, 0, false},
                          {79, 0, false},
                          {80, 0, true},
@@ -167,7 +167,7 @@ TEST_F(BikeControlTest, AttitudeCrashWindow) {
         SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " roll " << c.roll);
         bike->transform().SetRotation(Quaternion::Euler(c.pitch, 0, c.roll));
         bike->Grounded = true;
-        runtime.Frame(0.001f);  // an update without a physics step
+        UpdateOnly();
         EXPECT_EQ(bike->Crashed, c.crashes);
         Rider().Respawn();
         bike->transform().SetRotation(Quaternion::identity);
@@ -181,7 +181,7 @@ TEST_F(BikeControlTest, AirPitchGrowsWithTimeOffTheGroundAfterTheWheelieDrains) 
     SpawnBike();
     AccelerateTo(30);
     Drive(1, 0, 1);
-    Run(1);
+    Simulate(1);
     ASSERT_GT(bike->wheelie(), 10);
     while (bike->Grounded || bike->BikeTouchingGround) Frame();
     // The wheelie drains first, at 78 degrees a second, with no air pitch.
@@ -190,7 +190,7 @@ TEST_F(BikeControlTest, AirPitchGrowsWithTimeOffTheGroundAfterTheWheelieDrains) 
     EXPECT_NEAR(before - bike->wheelie(), 2 * 30 * 1.3f * kFrame, 1e-3f);
     EXPECT_EQ(bike->bikeTiltControl(), 0);
     while (bike->wheelie() > 0) Frame();
-    Run(7);
+    Simulate(7);
     ASSERT_GT(bike->timeOffGround(), 6);
     EXPECT_NEAR(bike->bikeTiltControl(), 300 * kFrame, 1e-3f) << "capped at 300 x dt after 6 s in the air";
 }
@@ -200,9 +200,9 @@ TEST_F(BikeControlTest, EngineNitroAndWheelSoundsAreSilentWhilePaused) {
     SpawnBike();
     AccelerateTo(40);
     Drive(-1, 1);  // a power slide: wheel particles and their sound
-    Run(0.5f);
+    Simulate(0.5f);
     game->IsPaused = true;
-    Run(0.2f);
+    Simulate(0.2f);
     const BikeControl::BikeSound& sounds = bike->BikeSounds;
     for (const auto* source :
          {sounds.IdleEngine.get(), sounds.LowEngine.get(), sounds.HighEngine.get(), sounds.Nitro.get()})
@@ -210,7 +210,7 @@ TEST_F(BikeControlTest, EngineNitroAndWheelSoundsAreSilentWhilePaused) {
     ASSERT_NE(bike->wheelParticle(1), nullptr);
     EXPECT_EQ(bike->wheelParticle(1)->GetComponent<engine::AudioSource>()->volume, 0);
     game->IsPaused = false;
-    Run(0.5f);
+    Simulate(0.5f);
     EXPECT_GT(sounds.IdleEngine->volume + sounds.LowEngine->volume + sounds.HighEngine->volume, 0.5f);
 }
 
@@ -218,14 +218,14 @@ TEST_F(BikeControlTest, FullThrottleStaysUprightAndTurnsLeanIntoTheCorner) {
     Street();
     SpawnBike();
     Drive(1);
-    Run(20);
+    Simulate(20);
     EXPECT_GT(Speed(), 60);
     EXPECT_GT(Uprightness(), 0.99f);
     EXPECT_FALSE(bike->Crashed);
 
     const float heading = bike->transform().eulerAngles().y;
     Drive(0.5f, 1);
-    Run(2);
+    Simulate(2);
     EXPECT_GT(engine::Mathf::DeltaAngle(heading, bike->transform().eulerAngles().y), 15) << "it turns right";
     EXPECT_LT(BikeControl::FixDegrees(bike->transform().eulerAngles().z), -2)
         << "leaning right, into the turn";
@@ -239,11 +239,11 @@ TEST_F(BikeControlTest, WheelieLiftsTheFront) {
     AccelerateTo(30);
     const float frontHeight = bike->wheels()[0].Wheel->position().y;
     Drive(1, 0, 1);
-    Run(3);
+    Simulate(3);
     EXPECT_FLOAT_EQ(bike->wheelie(), bike->BikeSettings.MaxWheelie);
     EXPECT_GT(bike->wheels()[0].Wheel->position().y, frontHeight + 0.4f);
     Drive(1);
-    Run(2);
+    Simulate(2);
     EXPECT_EQ(bike->wheelie(), 0) << "on the ground it comes down again";
 }
 
@@ -264,7 +264,7 @@ TEST_F(BikeControlTest, RidingOffTheMapEdgeWrapsWithoutACrashOrAJumpInSpeed) {
     }
     ASSERT_TRUE(wrapped);
     EXPECT_NEAR(bike->transform().position().z, -1000, 50);
-    Run(0.5f);
+    Simulate(0.5f);
     EXPECT_FALSE(bike->Crashed);
     EXPECT_GT(Speed(), 55);
     EXPECT_EQ(bike->wheels()[1].SelfWheelSkidmarks->lastSkidmark, -1) << "the chain broke at the wrap";

@@ -60,7 +60,7 @@ TEST_P(CameraRide, StaysBehindTheRidingBikeThroughALapOfTurns) {
     CameraManager& camera = FollowCamera(*bike);
     const engine::Transform& target = *bike->bikeData.Camera3rdPersonTransform;
     Drive(1);
-    Run(2, frameTime);
+    Simulate(2, frameTime);
 
     Vector3 lastCamera = camera.transform().position();
     Vector3 lastStep = camera.transform().position();

@@ -14,6 +14,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Widget.h"
 #include "scene/MainSceneFixture.h"
+#include "traffic/TrafficLaneManagerRuntime.h"
 #include "ui/IngameMessageManager.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/BikeConfig.h"
@@ -468,6 +469,34 @@ TEST_F(Workshop, WheelsAndUnderglowGoOnTheBikeAndUnderglowZeroTakesItOff) {
     vehicles->ChangeSelectedBike(1);
     vehicles->ChangeSelectedBike(-1);
     EXPECT_EQ(PaintOnBike(), vehicles->paintUpgrades[1].paintColor);
+}
+
+}  // namespace
+}  // namespace vehicle_test
+
+namespace vehicle_test {
+namespace {
+
+// Entering a city builds the selected bike with its rider as the playable bike at the spawn point.
+TEST_F(Garage, EnteringACityBuildsThePlayableBikeWithItsRiderAtTheSpawnPoint) {
+    progress->LastUsedRiderId = 0;
+    GameManager& game = *GameManager::Instance;
+    game.EnterGame(0);
+    ASSERT_TRUE(RunUntil([] { return VehicleManager::Instance->activeBikeControl.get() != nullptr; }, 5));
+    Frame();
+    const VehicleData* vehicle = vehicles->GetActiveVehicle();
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_TRUE(vehicle->SelfRigidbody) << "the physics is built on the model";
+    EXPECT_FALSE(vehicles->lastLoadedBikeWasInGarage);
+    const BikeConfig& bike = *vehicles->activeBikeConfig;
+    EXPECT_LT(engine::Vector3::Distance(bike.transform().position(), game.SpawnPositions[0]->position()),
+              0.5f);
+    const RiderConfig* rider = bike.riderSpawnTransform->gameObject().GetComponentInChildren<RiderConfig>();
+    ASSERT_NE(rider, nullptr) << "the rider sits under the rider spawn point";
+    EXPECT_EQ(rider->riderTransform->localPosition(), engine::Vector3::zero) << "hips on the seat";
+    EXPECT_TRUE(vehicles->activeFrontWheel) << "the equipped wheels are on";
+    EXPECT_EQ(TrafficLaneManagerRuntime::Instance->trafficMonitoredTransforms.size(), 1u);
+    EXPECT_TRUE(engine::PreferenceStore::Get().HasKey("DriveDistance")) << "stored when the bike is built";
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 #include <set>
 #include <tuple>
 
+#include "platform/anim/Animator.h"
 #include "platform/engine/Runtime.h"
 #include "platform/widgets/SpriteAtlas.h"
 #include "support/LogCapture.h"
 #include "vehicle/BikeConfig.h"
 #include "vehicle/ModelMeshBuilder.h"
 #include "vehicle/RiderConfig.h"
-#include "vehicle/RiderPoser.h"
 #include "vehicle/VehicleManager.h"
 
 namespace vehicle_test {
@@ -97,37 +97,29 @@ TEST_F(VehicleModels, EachBikeOfTheCatalogueLooksItsOwn) {
     }
 }
 
-TEST_F(VehicleModels, RidersHaveAFullSkeletonThatReachesTheGripsAndPegs) {
-    const BikeDefinition& sport = manager->bikes.at(3);
-    BikeConfig& bike = BikeModelFactory::Instantiate(sport);
+TEST_F(VehicleModels, RidersHaveTheSkeletonTheAnimatorAndRagdollDrive) {
     for (const RiderDefinition& definition : manager->riders) {
         SCOPED_TRACE(definition.riderName);
-        RiderConfig& rider = RiderModelFactory::Instantiate(definition, bike.riderSpawnTransform.get());
-        for (size_t i = 0; i < RiderConfig::BoneCount; ++i) {
-            const auto bone = static_cast<RiderConfig::Bone>(i);
-            ASSERT_NE(rider.bone(bone), nullptr) << RiderConfig::BoneName(bone);
-            EXPECT_EQ(rider.bone(bone)->gameObject().name, RiderConfig::BoneName(bone));
+        RiderConfig& rider = RiderModelFactory::Instantiate(definition);
+        const engine::Animator* animator =
+            rider.riderTransform->gameObject().GetComponent<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        EXPECT_NE(animator->controller(), nullptr);
+        for (int i = 0; i < engine::HumanBoneCount; ++i) {
+            const auto bone = static_cast<engine::HumanBone>(i);
+            ASSERT_NE(rider.bone(bone), nullptr) << engine::HumanBoneName(bone);
+            EXPECT_EQ(animator->GetBoneTransform(bone), rider.bone(bone)) << "bound by name";
+            EXPECT_TRUE(Under(rider.bone(bone), rider.riderTransform.get()));
         }
-        EXPECT_EQ(rider.riderPelvisTransform.get(), rider.bone(RiderConfig::Bone::Pelvis));
-        EXPECT_EQ(rider.riderTransform.get(), &rider.transform());
-        for (const RiderModelFactory::RagdollPart& part : definition.model.ragdoll) {
-            RiderConfig::Bone found;
-            EXPECT_TRUE(RiderConfig::FindBone(part.bone, found)) << "the ragdoll names bone " << part.bone;
-        }
-
-        RiderPoser::SitOn(rider, bike);
-        const auto& ik = bike.bikeAnimationSettings.IKPoints;
-        EXPECT_LT(
-            Vector3::Distance(rider.bone(RiderConfig::Bone::RightHand)->position(), ik.RightHand->position()),
-            0.02f);
-        EXPECT_LT(
-            Vector3::Distance(rider.bone(RiderConfig::Bone::LeftHand)->position(), ik.LeftHand->position()),
-            0.02f);
-        const Vector3 ankle = rider.bone(RiderConfig::Bone::LeftFoot)->position();
-        EXPECT_NEAR(ankle.y - ik.LeftFoot->position().y, definition.model.segments.foot.y, 0.02f)
-            << "standing on the peg";
-        RiderPoser::StandIdle(rider);
-        EXPECT_GT(rider.bone(RiderConfig::Bone::Head)->position().y, ik.RightHand->position().y + 0.5f);
+        EXPECT_EQ(rider.riderPelvisTransform.get(), rider.bone(engine::HumanBone::Hips));
+        // Standing: the hips at leg height over the root and the soles on its origin; on a bike the rig
+        // goes to the seat, and the hips with it.
+        const RiderModelFactory::Segments& s = definition.model.segments;
+        EXPECT_NEAR(rider.bone(engine::HumanBone::Hips)->position().y, s.foot.y + s.shin.y + s.thigh.y,
+                    0.03f);
+        EXPECT_NEAR(rider.bone(engine::HumanBone::LeftFoot)->position().y, s.foot.y, 1e-4f);
+        EXPECT_EQ(rider.bone(engine::HumanBone::Hips)->localPosition(), Vector3::zero);
+        EXPECT_GT(rider.bone(engine::HumanBone::Head)->position().y, 1.5f);
         runtime.DestroyImmediate(&rider.gameObject());
     }
 }

@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+
+#include <sys/socket.h>
 
 #include "PromotionArt.h"
 #include "platform/codec/XorText.h"
@@ -18,6 +21,8 @@ struct DevServer::Host {
     HostRole role;
     std::string name;
     int port = 0;
+    int listeningSocket = -1;
+    std::atomic<bool> loopEnded{false};
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
 };
@@ -112,6 +117,10 @@ bool DevServer::Start(std::string* error) {
         server.new_task_queue = [] { return new httplib::ThreadPool(32); };
         server.set_keep_alive_timeout(5);
         server.set_keep_alive_max_count(100);
+        // A slow client (a loaded test machine, a sanitizer build) must not lose its handshake to
+        // the server's patience; time-outs are the client's to test.
+        server.set_read_timeout(30, 0);
+        server.set_write_timeout(30, 0);
         server.Get(".*", [this, role = role](const httplib::Request& request, httplib::Response& response) {
             Serve(role, request, response);
         });
@@ -122,6 +131,10 @@ bool DevServer::Start(std::string* error) {
                         std::to_string(response.status));
                 });
         }
+        server.set_socket_options([socket = &host->listeningSocket](int fd) {
+            httplib::default_socket_options(fd);
+            *socket = fd;
+        });
         host->port = wantedPort == 0
                          ? server.bind_to_any_port(options_.bindAddress)
                          : (server.bind_to_port(options_.bindAddress, wantedPort) ? wantedPort : -1);
@@ -129,11 +142,22 @@ bool DevServer::Start(std::string* error) {
             if (error) *error = "cannot listen on " + options_.bindAddress + ":" + std::to_string(wantedPort);
             return false;
         }
+        // The library listens with a backlog of 5; a burst of parallel requests (tests fire dozens
+        // at once) would overflow it. Listening again on the bound socket enlarges it.
+        ::listen(host->listeningSocket, 128);
         hosts_.push_back(std::move(host));
     }
     // Only now that every host has its port do the handlers (which read them) start.
     for (auto& host : hosts_) {
-        host->thread = std::thread([server = host->server.get()] { server->listen_after_bind(); });
+        host->thread = std::thread([server = host->server.get(), ended = &host->loopEnded] {
+            server->listen_after_bind();
+            *ended = true;
+        });
+    }
+    // The library's stop() does nothing to a server whose loop has not begun yet, which would then
+    // listen for ever; so Start returns only once every loop runs.
+    for (auto& host : hosts_) {
+        while (!host->server->is_running() && !host->loopEnded) std::this_thread::yield();
     }
     return true;
 }

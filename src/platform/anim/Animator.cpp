@@ -60,10 +60,14 @@ void Animator::BindBones(Transform& root) {
 }
 
 void Animator::SetBone(HumanBone bone, Transform* transform) {
+    SetBone(bone, transform, transform ? transform->localRotation() : Quaternion::identity);
+}
+
+void Animator::SetBone(HumanBone bone, Transform* transform, Quaternion restRotation) {
     const auto i = static_cast<size_t>(bone);
     if (i >= bones_.size()) return;
     bones_[i] = transform;
-    rest_[i] = transform ? transform->localRotation() : Quaternion::identity;
+    rest_[i] = restRotation;
     restPosition_[i] = transform ? transform->localPosition() : Vector3::zero;
 }
 

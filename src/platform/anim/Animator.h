@@ -35,6 +35,8 @@ public:
     // build time) and remembers the rest rotations the clips are relative to.
     void BindBones(Transform& root);
     void SetBone(HumanBone bone, Transform* transform);
+    // With the rest rotation given (the skeleton's build pose), when it is shown in another pose now.
+    void SetBone(HumanBone bone, Transform* transform, Quaternion restRotation);
     Transform* GetBoneTransform(HumanBone bone) const;
     // Who hears OnAnimatorIK: this component (it must implement AnimatorIKReceiver). When unset, the
     // first receiver among the components of the animator's own object.

@@ -14,40 +14,6 @@ namespace engine {
 
 namespace {
 
-enum class Shape { Box, Capsule, Sphere };
-
-struct Part {
-    HumanBone bone;
-    HumanBone towards;  // the bone the limb reaches to (sets the capsule's length and axis)
-    HumanBone parent;   // the body it hangs from (itself for the root)
-    Shape shape;
-    float massShare;
-    float radius;
-    float lowTwist, highTwist, swing1, swing2;
-};
-
-constexpr std::array<Part, 11> parts{{
-    {HumanBone::Hips, HumanBone::Spine, HumanBone::Hips, Shape::Box, 0.20f, 0.14f, 0, 0, 0, 0},
-    {HumanBone::Chest, HumanBone::Neck, HumanBone::Hips, Shape::Capsule, 0.25f, 0.15f, -20, 20, 10, 20},
-    {HumanBone::Head, HumanBone::Head, HumanBone::Chest, Shape::Sphere, 0.08f, 0.11f, -40, 25, 25, 40},
-    {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::Chest, Shape::Capsule, 0.05f, 0.05f, -70,
-     10, 50, 50},
-    {HumanBone::LeftLowerArm, HumanBone::LeftHand, HumanBone::LeftUpperArm, Shape::Capsule, 0.04f, 0.045f,
-     -90, 0, 10, 10},
-    {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::Chest, Shape::Capsule, 0.05f, 0.05f, -70,
-     10, 50, 50},
-    {HumanBone::RightLowerArm, HumanBone::RightHand, HumanBone::RightUpperArm, Shape::Capsule, 0.04f, 0.045f,
-     -90, 0, 10, 10},
-    {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::Hips, Shape::Capsule, 0.08f, 0.075f, -20,
-     70, 30, 30},
-    {HumanBone::LeftLowerLeg, HumanBone::LeftFoot, HumanBone::LeftUpperLeg, Shape::Capsule, 0.06f, 0.06f, -80,
-     0, 10, 10},
-    {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::Hips, Shape::Capsule, 0.08f, 0.075f, -20,
-     70, 30, 30},
-    {HumanBone::RightLowerLeg, HumanBone::RightFoot, HumanBone::RightUpperLeg, Shape::Capsule, 0.06f, 0.06f,
-     -80, 0, 10, 10},
-}};
-
 // The bone's local axis that points most nearly along `local`.
 CapsuleCollider::Direction MainAxis(Vector3 local) {
     const Vector3 a{Mathf::Abs(local.x), Mathf::Abs(local.y), Mathf::Abs(local.z)};
@@ -55,28 +21,30 @@ CapsuleCollider::Direction MainAxis(Vector3 local) {
     return a.y >= a.z ? CapsuleCollider::Direction::Y : CapsuleCollider::Direction::Z;
 }
 
-void AddShape(Transform& bone, const Transform* towards, const Part& part) {
-    GameObject& object = bone.gameObject();
-    const Vector3 reach =
-        towards && towards != &bone ? bone.InverseTransformPoint(towards->position()) : Vector3::zero;
+void AddShape(const Ragdoll::Part& part) {
+    GameObject& object = part.bone->gameObject();
+    const Vector3 reach = part.towards && part.towards != part.bone
+                              ? part.bone->InverseTransformPoint(part.towards->position())
+                              : Vector3::zero;
     switch (part.shape) {
-        case Shape::Box: {
+        case Ragdoll::Shape::Box: {
             auto* box = object.AddComponent<BoxCollider>();
-            box->SetSize({part.radius * 2.4f, part.radius * 1.6f, part.radius * 1.6f});
+            box->SetSize(part.size);
+            box->SetCenter(reach * 0.5f);
             break;
         }
-        case Shape::Sphere: {
+        case Ragdoll::Shape::Sphere: {
             auto* sphere = object.AddComponent<SphereCollider>();
             sphere->SetRadius(part.radius);
-            sphere->SetCenter({0, part.radius * 0.8f, 0});
+            sphere->SetCenter({0, part.radius * 0.8f, 0});  // a head sits on its neck
             break;
         }
-        case Shape::Capsule: {
+        case Ragdoll::Shape::Capsule: {
             auto* capsule = object.AddComponent<CapsuleCollider>();
-            const float length = reach.magnitude();
+            const float radius = Mathf::Max(part.size.x, 0.02f);
             capsule->SetDirection(MainAxis(reach));
-            capsule->SetRadius(part.radius);
-            capsule->SetHeight(Mathf::Max(length, part.radius * 2));
+            capsule->SetRadius(radius);
+            capsule->SetHeight(Mathf::Max(reach.magnitude(), radius * 2));
             capsule->SetCenter(reach * 0.5f);
             break;
         }
@@ -85,37 +53,79 @@ void AddShape(Transform& bone, const Transform* towards, const Part& part) {
 
 }  // namespace
 
-int Ragdoll::Build(const Animator& animator, float totalMass, int layer) {
+int Ragdoll::Build(std::span<const Part> parts, int layer) {
     int built = 0;
     for (const Part& part : parts) {
-        Transform* bone = animator.GetBoneTransform(part.bone);
-        if (!bone || bone->gameObject().GetComponent<Rigidbody>()) continue;
-        bone->gameObject().SetLayer(layer);
-        AddShape(*bone, animator.GetBoneTransform(part.towards), part);
-        auto* body = bone->gameObject().AddComponent<Rigidbody>();
-        body->SetMass(totalMass * part.massShare);
+        if (!part.bone || part.bone->gameObject().GetComponent<Rigidbody>()) continue;
+        part.bone->gameObject().SetLayer(layer);
+        AddShape(part);
+        auto* body = part.bone->gameObject().AddComponent<Rigidbody>();
+        body->SetMass(part.mass);
         body->SetIsKinematic(true);
         body->SetInterpolation(Rigidbody::Interpolation::Interpolate);
         // Limbs are thin and a thrown rider is fast: swept, so walls and roads stop them.
         body->SetCollisionDetectionMode(Rigidbody::CollisionDetection::Continuous);
         ++built;
     }
-    // Joints once every body exists, each to its parent bone's body.
+    // Joints once every body exists, each to its parent part's body.
     for (const Part& part : parts) {
-        if (part.parent == part.bone) continue;
-        Transform* bone = animator.GetBoneTransform(part.bone);
-        Transform* parent = animator.GetBoneTransform(part.parent);
-        if (!bone || !parent || bone->gameObject().GetComponent<CharacterJoint>()) continue;
-        auto* parentBody = parent->gameObject().GetComponent<Rigidbody>();
+        if (!part.bone || !part.parent || part.bone->gameObject().GetComponent<CharacterJoint>()) continue;
+        auto* parentBody = part.parent->gameObject().GetComponent<Rigidbody>();
         if (!parentBody) continue;
-        auto* joint = bone->gameObject().AddComponent<CharacterJoint>();
+        auto* joint = part.bone->gameObject().AddComponent<CharacterJoint>();
         joint->SetConnectedBody(parentBody);
         joint->SetAxis(Vector3::right);
         joint->SetSwingAxis(Vector3::forward);
-        joint->SetTwistLimits(part.lowTwist, part.highTwist);
-        joint->SetSwingLimits(part.swing1, part.swing2);
+        joint->SetTwistLimits(part.twist.x, part.twist.y);
+        joint->SetSwingLimits(part.swing, part.swing);
     }
     return built;
+}
+
+std::vector<Ragdoll::Part> Ragdoll::Humanoid(const Animator& animator, float totalMass) {
+    struct Row {
+        HumanBone bone, towards, parent;
+        Shape shape;
+        float massShare, thickness, swing, lowTwist, highTwist;
+    };
+    static constexpr std::array<Row, 11> rows{{
+        {HumanBone::Hips, HumanBone::Hips, HumanBone::Hips, Shape::Box, 0.20f, 0.14f, 0, 0, 0},
+        {HumanBone::Chest, HumanBone::Neck, HumanBone::Hips, Shape::Capsule, 0.25f, 0.15f, 15, -20, 20},
+        {HumanBone::Head, HumanBone::Head, HumanBone::Chest, Shape::Sphere, 0.08f, 0.11f, 35, -40, 25},
+        {HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::Chest, Shape::Capsule, 0.05f, 0.05f, 50,
+         -70, 10},
+        {HumanBone::LeftLowerArm, HumanBone::LeftHand, HumanBone::LeftUpperArm, Shape::Capsule, 0.04f, 0.045f,
+         10, -90, 0},
+        {HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::Chest, Shape::Capsule, 0.05f, 0.05f,
+         50, -70, 10},
+        {HumanBone::RightLowerArm, HumanBone::RightHand, HumanBone::RightUpperArm, Shape::Capsule, 0.04f,
+         0.045f, 10, -90, 0},
+        {HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::Hips, Shape::Capsule, 0.08f, 0.075f, 30,
+         -20, 70},
+        {HumanBone::LeftLowerLeg, HumanBone::LeftFoot, HumanBone::LeftUpperLeg, Shape::Capsule, 0.06f, 0.06f,
+         10, -80, 0},
+        {HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::Hips, Shape::Capsule, 0.08f, 0.075f,
+         30, -20, 70},
+        {HumanBone::RightLowerLeg, HumanBone::RightFoot, HumanBone::RightUpperLeg, Shape::Capsule, 0.06f,
+         0.06f, 10, -80, 0},
+    }};
+    std::vector<Part> parts;
+    for (const Row& row : rows) {
+        Part part;
+        part.bone = animator.GetBoneTransform(row.bone);
+        part.parent = row.parent == row.bone ? nullptr : animator.GetBoneTransform(row.parent);
+        part.towards = animator.GetBoneTransform(row.towards);
+        part.shape = row.shape;
+        part.mass = totalMass * row.massShare;
+        part.size = row.shape == Shape::Box
+                        ? Vector3{row.thickness * 2.4f, row.thickness * 1.6f, row.thickness * 1.6f}
+                        : Vector3{row.thickness, 0, 0};
+        part.radius = row.thickness;
+        part.swing = row.swing;
+        part.twist = {row.lowTwist, row.highTwist};
+        parts.push_back(part);
+    }
+    return parts;
 }
 
 }  // namespace engine

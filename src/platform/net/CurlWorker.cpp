@@ -48,8 +48,8 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-CURLcode AddAuthorities(CURL* /*easy*/, void* sslContext, void* user) {
-    static_cast<const CertificateAuthorities*>(user)->AddTo(sslContext);
+CURLcode InstallAuthorities(CURL* /*easy*/, void* sslContext, void* user) {
+    static_cast<const CertificateAuthorities*>(user)->InstallInto(sslContext);
     return CURLE_OK;
 }
 
@@ -59,8 +59,8 @@ HttpError ErrorOf(CURLcode code) {
             return HttpError::Timeout;
         case CURLE_URL_MALFORMAT:
             return HttpError::InvalidUrl;
+        // A failed handshake (CURLE_SSL_CONNECT_ERROR) is a broken connection, not a refused peer.
         case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CERTPROBLEM:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_ISSUER_ERROR:
@@ -78,7 +78,8 @@ HttpError ErrorOf(CURLcode code) {
     }
 }
 
-void Configure(CurlWorker::Job& job, const CurlWorker::Config& config) {
+void Configure(CurlWorker::Job& job, const CurlWorker::Config& config,
+               const CertificateAuthorities& authorities) {
     CURL* easy = job.easy;
     const HttpRequestOptions& options = job.transfer->options;
     const long timeoutMs = std::max(1L, static_cast<long>(options.timeoutSeconds * 1000.0));
@@ -93,12 +94,12 @@ void Configure(CurlWorker::Job& job, const CurlWorker::Config& config) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 10000L));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!config.extraAuthorities.empty()) {
-        // The shared trust-store cache would keep certificates added for one handle for all.
-        curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddAuthorities);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &config.extraAuthorities);
-    }
+    // The worker's own store, built once, replaces libcurl's loading of the system bundle, which
+    // would otherwise be parsed again for every connection (tens of milliseconds each).
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &InstallAuthorities);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &authorities);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
@@ -171,12 +172,25 @@ void CurlWorker::TakeAnswers(std::vector<HttpArrival>& out) {
     answers_.clear();
 }
 
+bool CurlWorker::WaitForAnswers(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return answered_.wait_for(lock, limit, [this] { return !answers_.empty(); });
+}
+
 void CurlWorker::Wake() {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void CurlWorker::Run() {
     auto* multi = static_cast<CURLM*>(multi_);
+    std::string error;
+    authorities_ = CertificateAuthorities::Load(config_.extraCaFile, &error);
+    if (!error.empty()) {
+        Log::Warning(
+            "HTTP: the extra certificate authorities were not loaded ({}); only the system's are "
+            "trusted.",
+            error);
+    }
     std::vector<std::shared_ptr<HttpTransfer>> incoming, cancelled;
     while (true) {
         {
@@ -203,7 +217,7 @@ void CurlWorker::StartJobs(std::vector<std::shared_ptr<HttpTransfer>>& incoming)
         auto job = std::make_unique<Job>();
         job->transfer = std::move(transfer);
         job->easy = curl_easy_init();
-        Configure(*job, config_);
+        Configure(*job, config_, authorities_);
         curl_multi_add_handle(static_cast<CURLM*>(multi_), job->easy);
         jobs_.push_back(std::move(job));
     }
@@ -236,6 +250,7 @@ void CurlWorker::CollectFinished() {
             std::lock_guard lock(mutex_);
             answers_.push_back({std::move(finished->transfer), std::move(finished->response)});
         }
+        answered_.notify_all();
         jobs_.erase(it);
     }
 }

@@ -2,6 +2,8 @@
 // running request; the main thread only queues requests and cancellations and takes the answers.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,7 +19,7 @@ class CurlWorker {
 public:
     struct Config {
         std::string userAgent;
-        CertificateAuthorities extraAuthorities;  // trusted besides the system's
+        std::string extraCaFile;  // authorities trusted besides the system's (PEM), or empty
     };
 
     explicit CurlWorker(Config config);
@@ -31,6 +33,8 @@ public:
     void Cancel(std::shared_ptr<HttpTransfer> transfer);
     // Appends the answers that arrived since the last call.
     void TakeAnswers(std::vector<HttpArrival>& out);
+    // Blocks until an answer is waiting or the time is up; true when one is.
+    bool WaitForAnswers(std::chrono::milliseconds limit);
 
     struct Job;  // one running request (worker thread only)
 
@@ -42,6 +46,7 @@ private:
     void Wake();
 
     Config config_;
+    CertificateAuthorities authorities_;      // built by the worker: parsing them takes tens of ms
     void* multi_ = nullptr;                   // CURLM*
     std::vector<std::unique_ptr<Job>> jobs_;  // worker thread only
 
@@ -49,6 +54,7 @@ private:
     std::vector<std::shared_ptr<HttpTransfer>> incoming_;
     std::vector<std::shared_ptr<HttpTransfer>> cancelled_;
     std::vector<HttpArrival> answers_;
+    std::condition_variable answered_;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -14,17 +14,7 @@ namespace {
 CurlWorker::Config MakeConfig() {
     CurlWorker::Config config;
     config.userAgent = Application::productName() + "/" + Application::version();
-    const std::string caFile = NetworkSettings::ExtraCaFile();
-    if (!caFile.empty()) {
-        std::string error;
-        config.extraAuthorities = CertificateAuthorities::LoadPemFile(caFile, &error);
-        if (config.extraAuthorities.empty()) {
-            Log::Warning(
-                "HTTP: the extra certificate authorities were not loaded ({}); only the "
-                "system's are trusted.",
-                error);
-        }
-    }
+    config.extraCaFile = NetworkSettings::ExtraCaFile();
     return config;
 }
 
@@ -80,6 +70,10 @@ void HttpClient::Forget(const HttpTransfer& transfer) {
     if (it == open_.end()) return;
     std::swap(*it, open_.back());
     open_.pop_back();
+}
+
+bool HttpClient::WaitForAnswers(double seconds) {
+    return worker_->WaitForAnswers(std::chrono::milliseconds(static_cast<int64_t>(seconds * 1000)));
 }
 
 void HttpClient::DeliverAnswers() {

@@ -35,6 +35,11 @@ public:
     void DeliverAnswers();
     void SampleInput() override { DeliverAnswers(); }
 
+    // Blocks the calling thread until an answer waits for the next hand-off or `seconds` have passed;
+    // true when one waits. For tests and tools that step frames themselves, so that they need not
+    // spin; a game's frame loop never calls it.
+    bool WaitForAnswers(double seconds);
+
     // Requests sent and not yet answered or cancelled.
     size_t openRequestCount() const { return open_.size(); }
 

@@ -17,8 +17,12 @@ out vec4 v_color;
 void main() {
     vec4 world = a_model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    // The inverse transpose keeps normals upright on non-uniformly scaled boxes (buildings).
-    v_normal = transpose(inverse(mat3(a_model))) * a_normal;
+    // The cofactor matrix (the inverse transpose times the determinant) keeps normals upright on
+    // non-uniformly scaled boxes; the determinant's sign keeps mirrored ones facing out. It costs
+    // three cross products where an inverse per vertex is dear on a software rasteriser.
+    mat3 m = mat3(a_model);
+    mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    v_normal = cofactor * a_normal * sign(dot(m[0], cofactor[0]));
     v_uv = a_uv;
     v_color = a_color * a_instanceColor;
     gl_Position = u_viewProjection * world;

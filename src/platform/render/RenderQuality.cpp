@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 constexpr std::array<RenderQuality::Settings, 3> kLevels{{
-    {0, 0, 1, 0.6f},      // low: no shadows, the scene at 60 % of the window's size
+    {0, 0, 1, 0.5f},      // low: no shadows, the scene at half the window's size
     {1024, 45, 1, 0.8f},  // medium
     {2048, 80, 4, 1.0f},  // high
 }};

@@ -406,8 +406,10 @@ bool PreferenceStore::Fail(std::string_view action, std::string_view key) {
         lastError_ = sqlite3_errmsg(db_);
     }
     const std::string what = key.empty() ? std::string() : fmt::format(" '{}'", key);
-    Log::Error("Preference store {}: could not {}{}: {}. Values stay in memory and are written again on Save",
-               path_, action, what, lastError_);
+    // Only an open, writable file gets a second chance at Save; otherwise the run is memory-only.
+    const char* after = isPersistent() ? "are written again on Save" : "are kept for this run only";
+    Log::Error("Preference store {}: could not {}{}: {}. Values stay in memory and {}", path_, action, what,
+               lastError_, after);
     return false;
 }
 
