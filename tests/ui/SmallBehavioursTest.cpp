@@ -10,6 +10,7 @@
 #include "platform/widgets/Widget.h"
 #include "ui/AdjustAtMinDistance.h"
 #include "ui/DebugActivator.h"
+#include "ui/ExtendedButton.h"
 #include "ui/MessagePopupManager.h"
 #include "ui/TweenOnEnable.h"
 
@@ -95,6 +96,20 @@ TEST_F(SmallBehaviours, AWidgetIsPushedClearOfItsTargetUnlessItGrew) {
     EXPECT_EQ(self->leftAnchor.target.get(), nullptr) << "grown: the anchor it had at creation";
     EXPECT_EQ(self->leftAnchor.relative, adjust->InitialAnchorRelative);
     EXPECT_EQ(self->leftAnchor.absolute, adjust->InitialAnchorAbsolute);
+}
+
+TEST_F(SmallBehaviours, AnExtendedButtonRunsTheToolkitFirstThenItsPointerCallbacks) {
+    auto* button = GameObject::Create("stick")->AddComponent<ExtendedButton>();
+    std::vector<std::string> calls;
+    button->onPress = [&](bool down) { calls.push_back(down ? "press" : "release"); };
+    button->OnDownEvent = [&](const ExtendedButton::PointerData&) { calls.push_back("down event"); };
+    button->onDown = [&] { calls.push_back("down"); };
+    button->OnEndDragEvent = [&](const ExtendedButton::PointerData&) { calls.push_back("end drag"); };
+    button->OnPress(true);
+    button->OnDragStart();  // its callback starts empty
+    button->OnDragEnd();
+    button->OnPress(false);  // so do the up callbacks
+    EXPECT_EQ(calls, (std::vector<std::string>{"press", "down event", "down", "end drag", "release"}));
 }
 
 class DeveloperMenu : public SmallBehaviours {
