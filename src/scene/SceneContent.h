@@ -48,6 +48,12 @@ struct SceneContent {
 
     // ---- the main camera
     float cameraFarClipPlane = 900;
+    // Draw distances of single layers (the rest end at the far plane).
+    struct RenderLimit {
+        std::string layerName;
+        float renderDistance = 200;
+    };
+    std::vector<RenderLimit> renderLimits;
 
     // Map ids 0 to 3, in id order.
     std::vector<MapInfo> maps;

@@ -30,6 +30,7 @@
 #include "vehicle/VehicleManager.h"
 #include "world/CityMapLoader.h"
 #include "world/CollectableManager.h"
+#include "world/CollectableModels.h"
 #include "world/MapSelectionManager.h"
 #include "world/MiscUIManager.h"
 
@@ -102,6 +103,7 @@ void BuildManagers(SceneBuild& build) {
 
     auto* collectables = Manager<CollectableManager>("CollectableManager");
     collectables->LoadPlacementTable(CityMapLoader::Directory() + "/collectables.json");
+    CollectableModels::Assign(*collectables);
     build.vehicles = Manager<VehicleManager>("VehicleManager");
     build.vehicles->LoadCatalogue(content.contentDirectory);
     auto* save = Manager<SaveDataManager>("SaveDataManager");
@@ -133,6 +135,9 @@ void BuildManagers(SceneBuild& build) {
     BuildSounds(build);
     build.misc = Manager<MiscUIManager>("MiscUIManager");
     build.mapSelection = Manager<MapSelectionManager>("MapSelectionManager");
+    build.mapSelection->requiredStuntJumps = content.map1RequiredStuntJumps;
+    build.mapSelection->requiredStarsAndTrophies = content.map1RequiredStarsAndTrophies;
+    build.mapSelection->requiredBikes = content.map1RequiredBikes;
 
     build.camera = BuildMainCamera(content);
     build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");

@@ -21,6 +21,7 @@
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/widgets/Label.h"
+#include "scene/SceneContent.h"
 #include "services/FirebaseManager.h"
 #include "services/VanticCore.h"
 #include "support/LogCapture.h"
@@ -95,6 +96,7 @@ protected:
         engine::Application::ResetForTests();
         engine::Settings::ResetForTests();
         engine::Screen::ResetForTests();
+        SceneContent::ApplyApplicationIdentity(DRIVORA_CONTENT_DIR);  // as the game does at start
         engine::Application::SetPersistentDataPath(dir_.string());
         engine::Application::SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
