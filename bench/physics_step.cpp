@@ -165,6 +165,6 @@ void BM_PhysicsStepAtRest(benchmark::State& state) {
     state.counters["sleeping bodies"] = sleeping;
 }
 // The argument is the number of frozen props.
-BENCHMARK(BM_PhysicsStepAtRest)->Arg(1500)->Arg(6000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepAtRest)->Arg(0)->Arg(1500)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
