@@ -38,6 +38,7 @@ void BuildCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform&
     CityWorldBuilder::Settings settings;
     settings.navCachePath =
         engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
+    settings.navMeshWhenShown = true;  // the launch does not wait for the road navigation
     CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
     BuildTrafficNetwork(build, map.id, city, root);
     map.spawnPosition = {city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
