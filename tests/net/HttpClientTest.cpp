@@ -184,6 +184,12 @@ TEST_F(HttpClientTest, CertificatesAndHostNamesAreChecked) {
     RestartClient();
     EXPECT_EQ(Fetch(HttpRequest::GetText(Primary("/ad/1.json"))).error, HttpError::Certificate);
 
+    // The system's authorities are trusted: pointed at the server's one, OpenSSL's default file is.
+    ::setenv("SSL_CERT_FILE", server_->caFile().c_str(), 1);
+    RestartClient();
+    EXPECT_TRUE(Fetch(HttpRequest::GetText(Primary("/ad/1.json"))).succeeded());
+    ::unsetenv("SSL_CERT_FILE");
+
     // Nor with another server's authority.
     devserver::DevServer::Options other;
     other.dataDir = dataDir_ + "-other";

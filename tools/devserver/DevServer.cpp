@@ -117,6 +117,10 @@ bool DevServer::Start(std::string* error) {
         server.new_task_queue = [] { return new httplib::ThreadPool(32); };
         server.set_keep_alive_timeout(5);
         server.set_keep_alive_max_count(100);
+        // A slow client (a loaded test machine, a sanitizer build) must not lose its handshake to
+        // the server's patience; time-outs are the client's to test.
+        server.set_read_timeout(30, 0);
+        server.set_write_timeout(30, 0);
         server.Get(".*", [this, role = role](const httplib::Request& request, httplib::Response& response) {
             Serve(role, request, response);
         });

@@ -1,30 +1,31 @@
-// Certificate authorities trusted in addition to the system's (a PEM file named by a setting, such as
-// the dev server's own authority). Peer and host checks stay on whatever is loaded here.
+// The authorities HTTPS peers are checked against: the system's (OpenSSL's default file and
+// directory, which SSL_CERT_FILE and SSL_CERT_DIR can move) plus, optionally, those of a PEM file
+// named by a setting, such as the dev server's own authority. The store is built once and handed to
+// every connection, so no handshake parses the system's bundle again.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace engine {
 
 class CertificateAuthorities {
 public:
-    CertificateAuthorities() = default;
-    // Every certificate of the PEM file; an unreadable file or one without certificates loads
-    // nothing and sets `error`.
-    static CertificateAuthorities LoadPemFile(const std::string& path, std::string* error);
+    // The system's authorities, plus every certificate of `extraPemFile` when it is not empty. An
+    // extra file that cannot be read, or holds no certificate, adds nothing and sets `error`.
+    static CertificateAuthorities Load(const std::string& extraPemFile, std::string* error);
 
-    bool empty() const { return certificates_.empty(); }
-    size_t size() const { return certificates_.size(); }
-    // Adds them to an OpenSSL context's trust store (an SSL_CTX*, as libcurl hands it over).
-    void AddTo(void* sslContext) const;
+    CertificateAuthorities() = default;
+    CertificateAuthorities(CertificateAuthorities&& other) noexcept;
+    CertificateAuthorities& operator=(CertificateAuthorities&& other) noexcept;
+    CertificateAuthorities(const CertificateAuthorities&) = delete;
+    CertificateAuthorities& operator=(const CertificateAuthorities&) = delete;
+    ~CertificateAuthorities();
+
+    // Makes this store the trust store of an OpenSSL context (an SSL_CTX*, as libcurl hands it over).
+    void InstallInto(void* sslContext) const;
 
 private:
-    struct Free {
-        void operator()(void* certificate) const;
-    };
-    std::vector<std::unique_ptr<void, Free>> certificates_;  // X509*
+    void* store_ = nullptr;  // X509_STORE*
 };
 
 }  // namespace engine

@@ -48,8 +48,8 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-CURLcode AddAuthorities(CURL* /*easy*/, void* sslContext, void* user) {
-    static_cast<const CertificateAuthorities*>(user)->AddTo(sslContext);
+CURLcode InstallAuthorities(CURL* /*easy*/, void* sslContext, void* user) {
+    static_cast<const CertificateAuthorities*>(user)->InstallInto(sslContext);
     return CURLE_OK;
 }
 
@@ -78,7 +78,8 @@ HttpError ErrorOf(CURLcode code) {
     }
 }
 
-void Configure(CurlWorker::Job& job, const CurlWorker::Config& config) {
+void Configure(CurlWorker::Job& job, const CurlWorker::Config& config,
+               const CertificateAuthorities& authorities) {
     CURL* easy = job.easy;
     const HttpRequestOptions& options = job.transfer->options;
     const long timeoutMs = std::max(1L, static_cast<long>(options.timeoutSeconds * 1000.0));
@@ -93,13 +94,12 @@ void Configure(CurlWorker::Job& job, const CurlWorker::Config& config) {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 10000L));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!config.extraAuthorities.empty()) {
-        // libcurl may share one parsed trust store between connections; adding the same
-        // authorities to it again is harmless, and parsing the system's bundle once per
-        // connection instead would cost every handshake tens of milliseconds.
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &AddAuthorities);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &config.extraAuthorities);
-    }
+    // The worker's own store, built once, replaces libcurl's loading of the system bundle, which
+    // would otherwise be parsed again for every connection (tens of milliseconds each).
+    curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &InstallAuthorities);
+    curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &authorities);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
@@ -183,6 +183,14 @@ void CurlWorker::Wake() {
 
 void CurlWorker::Run() {
     auto* multi = static_cast<CURLM*>(multi_);
+    std::string error;
+    authorities_ = CertificateAuthorities::Load(config_.extraCaFile, &error);
+    if (!error.empty()) {
+        Log::Warning(
+            "HTTP: the extra certificate authorities were not loaded ({}); only the system's are "
+            "trusted.",
+            error);
+    }
     std::vector<std::shared_ptr<HttpTransfer>> incoming, cancelled;
     while (true) {
         {
@@ -209,7 +217,7 @@ void CurlWorker::StartJobs(std::vector<std::shared_ptr<HttpTransfer>>& incoming)
         auto job = std::make_unique<Job>();
         job->transfer = std::move(transfer);
         job->easy = curl_easy_init();
-        Configure(*job, config_);
+        Configure(*job, config_, authorities_);
         curl_multi_add_handle(static_cast<CURLM*>(multi_), job->easy);
         jobs_.push_back(std::move(job));
     }

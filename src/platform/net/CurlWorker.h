@@ -19,7 +19,7 @@ class CurlWorker {
 public:
     struct Config {
         std::string userAgent;
-        CertificateAuthorities extraAuthorities;  // trusted besides the system's
+        std::string extraCaFile;  // authorities trusted besides the system's (PEM), or empty
     };
 
     explicit CurlWorker(Config config);
@@ -46,6 +46,7 @@ private:
     void Wake();
 
     Config config_;
+    CertificateAuthorities authorities_;      // built by the worker: parsing them takes tens of ms
     void* multi_ = nullptr;                   // CURLM*
     std::vector<std::unique_ptr<Job>> jobs_;  // worker thread only
 

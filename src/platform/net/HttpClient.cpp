@@ -14,17 +14,7 @@ namespace {
 CurlWorker::Config MakeConfig() {
     CurlWorker::Config config;
     config.userAgent = Application::productName() + "/" + Application::version();
-    const std::string caFile = NetworkSettings::ExtraCaFile();
-    if (!caFile.empty()) {
-        std::string error;
-        config.extraAuthorities = CertificateAuthorities::LoadPemFile(caFile, &error);
-        if (config.extraAuthorities.empty()) {
-            Log::Warning(
-                "HTTP: the extra certificate authorities were not loaded ({}); only the "
-                "system's are trusted.",
-                error);
-        }
-    }
+    config.extraCaFile = NetworkSettings::ExtraCaFile();
     return config;
 }
 
