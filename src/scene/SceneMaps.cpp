@@ -40,6 +40,7 @@ void BuildCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform&
     CityWorldBuilder::Settings settings;
     settings.navCachePath =
         engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
+    settings.navMeshWhenShown = true;  // the launch does not wait for the road navigation
     const CityWorldBuilder::Result built =
         CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
     // The props stay frozen until the player hits them; the manager shows them when the map opens.
