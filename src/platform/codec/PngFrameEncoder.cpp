@@ -68,4 +68,11 @@ std::vector<uint8_t> PngFrameEncoder::Encode(uint32_t width, uint32_t height, st
     return out;
 }
 
+std::string PngFrameEncoder::FrameFileName(std::string_view imageFileName, size_t k) {
+    const size_t dot = imageFileName.rfind('.');
+    const std::string_view stem =
+        dot == std::string_view::npos ? imageFileName : imageFileName.substr(0, dot);
+    return std::string(stem) + "_frame_" + std::to_string(k) + ".png";
+}
+
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -14,6 +16,10 @@ public:
     // `rgba` holds width * height * 4 bytes, top row first. level: zlib 0..9.
     static std::vector<uint8_t> Encode(uint32_t width, uint32_t height, std::span<const uint8_t> rgba,
                                        int level = 6);
+
+    // The file of frame k (from 1) of an animated image: its name without the extension + "_frame_" + k
+    // + ".png" (IAS_1a_animated.png gives IAS_1a_animated_frame_1.png, ...).
+    static std::string FrameFileName(std::string_view imageFileName, size_t k);
 };
 
 }  // namespace engine
