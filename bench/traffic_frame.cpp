@@ -1,12 +1,13 @@
 // The traffic of the first city around a rider following its lanes: one traffic frame (the runtime's
 // lane work with its physics synchronisation) for a pool of 50 and of 500, in the bands the distance
 // to the rider gives and with the whole pool forced into one band, and the whole runtime frame
-// (physics step with the city's colliders included).
+// (physics step with the city's colliders included), with the heap allocations of each frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 
+#include "audio/CountingAllocator.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "traffic/TrafficCity.h"
@@ -73,14 +74,20 @@ void RunTraffic(benchmark::State& state, bool wholeFrame) {
         runtime.Frame(FrameTime);
     }
     auto& timed = static_cast<TimedTraffic&>(traffic);
+    int allocations = 0;
     for (auto _ : state) {
         world.Ride(FrameTime);
         timed.seconds = 0;
         const auto start = std::chrono::steady_clock::now();
-        runtime.Frame(FrameTime);
+        {
+            testing_support::AllocationScope scope;
+            runtime.Frame(FrameTime);
+            allocations += scope.count();
+        }
         const double frame = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(wholeFrame ? frame : timed.seconds);
     }
+    state.counters["allocs_per_frame"] = benchmark::Counter(allocations, benchmark::Counter::kAvgIterations);
     state.counters["vehicles"] = traffic.vehicleObjectsCount;
     for (int mode = 0; mode <= 4; ++mode) {
         const int counts[] = {traffic.calcMode0Count, traffic.calcMode1Count, traffic.calcMode2Count,

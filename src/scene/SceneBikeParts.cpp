@@ -150,9 +150,6 @@ void BuildWheelParticle(engine::GameObject& root, const json& effect) {
     particles->colorOverLifetime.enabled = true;
     particles->sizeOverLifetime.enabled = true;
     particles->sizeOverLifetime.endSize = 2.5f;
-    static const auto dust =
-        std::make_shared<engine::Material>(engine::Material::Shader::Transparent, "WheelDust");
-    particles->material = dust;
     // Facing back and up from the tyre.
     root.transform().SetLocalRotation(engine::Quaternion::Euler(-20, 180, 0));
     auto* sound = root.AddComponent<engine::AudioSource>();

@@ -20,6 +20,7 @@
 #include "traffic/TrafficLaneManagerRuntime.h"
 #include "traffic/VehicleTrafficData.h"
 #include "vehicle/SirenHandler.h"
+#include "vehicle/VehicleManager.h"
 
 using engine::Quaternion;
 using engine::Vector3;
@@ -821,6 +822,5 @@ void AICarHandler::RestoreAIVelocity() {
 }
 
 void AICarHandler::RestorePlayerVelocity() {
-    // The player's vehicle keeps the velocities it had before the contact (the playable bike's
-    // manager records them); nothing to restore until it exists.
+    if (VehicleManager::Instance) VehicleManager::Instance->RestoreLastPlayerVelocities();
 }

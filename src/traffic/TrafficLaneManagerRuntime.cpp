@@ -344,7 +344,6 @@ void TrafficLaneManagerRuntime::UpdateLaneVehicle(int vehicleId, float deltaTime
     AIVehicleLaneData* record = FindLaneRecord(vehicle);
     if (!record) return;
     TrafficLaneData& lane = *LaneOf(vehicle);
-    vehicle.timeSinceLastValidRaycast += deltaTime;
     float laneSpeed = record->vehicleSpeed;
     if (!vehicle.isOnRoad || vehicle.isFleeingFromPlayer) {
         UpdateAICalculationMode(*record, lane, vehicle.vehicleRigidbody->position());

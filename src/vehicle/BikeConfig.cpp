@@ -1,11 +1,8 @@
 #include "vehicle/BikeConfig.h"
 
-#include <algorithm>
-#include <array>
 #include <vector>
 
 #include "platform/anim/Animator.h"
-#include "platform/anim/Ragdoll.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Prefab.h"
@@ -18,6 +15,7 @@
 #include "vehicle/CrashCollisionHandler.h"
 #include "vehicle/RiderAnimatorController.h"
 #include "vehicle/RiderConfig.h"
+#include "vehicle/RiderRig.h"
 #include "vehicle/VehicleManager.h"
 #include "vehicle/VehicleNitro.h"
 #include "vehicle/WaterCollisionHandler.h"
@@ -26,8 +24,6 @@ using engine::Mathf::Clamp01;
 using engine::Mathf::Lerp;
 
 namespace {
-
-constexpr float RiderMass = 80;
 
 void SetLayerAndTag(engine::Transform& root, int layer, const std::string* tag) {
     root.gameObject().SetLayer(layer);
@@ -64,29 +60,6 @@ void EnsureBodyColliders(engine::GameObject& container, const BikeConfig& config
     };
     if (!hasSolid) addBox("BodyCollider", {0.45f, height, length}, false);
     if (!hasTrigger) addBox("CrashTrigger", {0.6f, height + 0.1f, length + 0.3f}, true);
-}
-
-bool HasBones(const RiderConfig& rider) {
-    return std::any_of(rider.bones.begin(), rider.bones.end(), [](const auto& bone) { return bool(bone); });
-}
-
-// The rider's animator, bound to the model's bones at their rest pose of identity rotations (whatever
-// pose the model was shown in) or, for a bare skeleton, to bones named the humanoid way; and a
-// human-like ragdoll on those bones.
-void EnsureRiderRig(RiderConfig& riderConfig, engine::Transform& rider, int layer) {
-    auto* animator = rider.gameObject().GetComponent<engine::Animator>();
-    if (!animator) {
-        animator = rider.gameObject().AddComponent<engine::Animator>();
-        if (HasBones(riderConfig)) {
-            for (size_t i = 0; i < engine::HumanBoneCount; ++i)
-                animator->SetBone(static_cast<engine::HumanBone>(i), riderConfig.bones[i].get(),
-                                  engine::Quaternion::identity);
-        } else {
-            animator->BindBones(rider);
-        }
-    }
-    if (!animator->controller()) animator->SetController(RiderAnimatorController::Shared());
-    engine::Ragdoll::Build(engine::Ragdoll::Humanoid(*animator, RiderMass), layer);
 }
 
 }  // namespace
@@ -187,7 +160,9 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
         engine::Transform& riderTransform =
             riderConfig.riderTransform ? *riderConfig.riderTransform : rider->transform();
         SetLayerAndTag(rider->transform(), riderLayer, nullptr);
-        EnsureRiderRig(riderConfig, riderTransform, riderLayer);
+        engine::Animator& animator = RiderRig::AnimatorOf(riderConfig);
+        animator.Play(RiderAnimatorController::RidingState);  // a rider made in the garage stood idle
+        RiderRig::BuildRagdoll(animator, riderLayer);
         auto* animation = rider->AddComponent<BikeAnimation>();
         animation->IKActive = bikeAnimationSettings.IKActive;
         animation->RestTime = bikeAnimationSettings.restTime;

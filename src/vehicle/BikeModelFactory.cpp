@@ -41,6 +41,13 @@ enum Slot {
 
 constexpr const char* ContentSlotNames[] = {"paint", "accent", "frame", "seat", "chrome"};
 
+// Tinted, see-through glass.
+std::shared_ptr<engine::Material> ScreenMaterial() {
+    auto glass = std::make_shared<engine::Material>(engine::Material::Shader::Transparent, "Screen");
+    glass->SetColor({0.45f, 0.55f, 0.65f, 0.4f});
+    return glass;
+}
+
 std::vector<std::shared_ptr<engine::Material>> Materials(const BikeModelFactory::Model& model) {
     std::vector<std::shared_ptr<engine::Material>> materials = {
         ModelMeshBuilder::Surface("Paint", {0.8f, 0.1f, 0.1f, 1}, 0.6f, 0.8f),
@@ -50,7 +57,7 @@ std::vector<std::shared_ptr<engine::Material>> Materials(const BikeModelFactory:
         ModelMeshBuilder::Surface("Chrome", {0.85f, 0.86f, 0.88f, 1}, 1, 0.95f),
         ModelMeshBuilder::Surface("Engine", {0.22f, 0.22f, 0.24f, 1}, 0.85f, 0.55f),
         ModelMeshBuilder::Surface("Plastic", {0.05f, 0.05f, 0.055f, 1}, 0, 0.35f),
-        ModelMeshBuilder::Surface("Screen", {0.12f, 0.15f, 0.2f, 1}, 0.3f, 0.98f),
+        ScreenMaterial(),
         ModelMeshBuilder::Glow("Lamp", {1.0f, 0.97f, 0.88f, 1}),
         ModelMeshBuilder::Glow("Tail Lamp", {0.9f, 0.05f, 0.04f, 1}),
         ModelMeshBuilder::Surface("Rubber", {0.04f, 0.04f, 0.04f, 1}, 0, 0.15f)};
@@ -296,17 +303,26 @@ void RearHugger(ModelMeshBuilder& m, const Layout& l) {
 // The tank from behind the steering head back to the seat.
 void Tank(ModelMeshBuilder& m, const Layout& l, Style style) {
     const float front = l.head.z - 0.06f, back = l.seat.z + 0.16f;
-    const float top = l.seat.y + (style == Style::Tourer ? 0.2f : style == Style::Enduro ? 0.1f : 0.16f);
-    const float width = style == Style::Enduro ? 0.13f : style == Style::Commuter ? 0.14f : 0.17f;
+    const bool sporty = style == Style::Sport || style == Style::Superbike;
+    const float top = l.seat.y + (style == Style::Tourer   ? 0.2f
+                                  : style == Style::Enduro ? 0.1f
+                                  : sporty                 ? 0.12f
+                                                           : 0.16f);
+    const float width = style == Style::Enduro     ? 0.13f
+                        : style == Style::Commuter ? 0.14f
+                        : sporty                   ? 0.19f
+                                                   : 0.17f;
     const float span = front - back;
+    // Deep enough to sit down on the frame (and, on faired bikes, on the fairing) without a gap.
+    const float depth = sporty ? 0.17f : 0.12f;
     const Station stations[] = {{back, top - 0.12f, width * 0.55f, 0.05f},
-                                {back + span * 0.2f, top - 0.08f, width * 0.85f, 0.09f},
-                                {back + span * 0.55f, top - 0.1f, width, 0.11f},
-                                {back + span * 0.85f, top - 0.11f, width * 0.9f, 0.1f},
-                                {front, top - 0.12f, width * 0.6f, 0.07f}};
+                                {back + span * 0.2f, top - depth * 0.75f, width * 0.85f, depth * 0.8f},
+                                {back + span * 0.55f, top - depth, width, depth},
+                                {back + span * 0.85f, top - depth, width * 0.9f, depth * 0.95f},
+                                {front, top - depth, width * 0.6f, depth * 0.7f}};
     m.Loft(Paint, {}, stations, 0.55f, 24);
     // The filler cap.
-    m.Lathe(Chrome, {{0, top - 0.005f, back + span * 0.55f}},
+    m.Lathe(Chrome, {{0, top - 0.005f, back + span * 0.5f}},
             std::vector<RadiusAt>{{0.035f, 0}, {0.035f, 0.01f}, {0, 0.012f}}, 16);
 }
 
@@ -497,50 +513,47 @@ std::vector<Vector3> Bodywork(ModelMeshBuilder& m, const Layout& l, Style style,
         return lamps;
     }
     const bool tourer = style == Style::Tourer;
-    const float nose = l.head.z + (tourer ? 0.24f : 0.32f);
-    const float top = l.head.y + (tourer ? 0.1f : 0.02f);
-    const float width = tourer ? 0.27f : style == Style::Superbike ? 0.2f : 0.22f;
-    // The upper fairing: lofted from the nose back round the steering head.
-    const Station upper[] = {{l.head.z - 0.1f, top - 0.12f, width, 0.2f},
-                             {l.head.z + 0.05f, top - 0.08f, width * 0.95f, 0.2f},
-                             {nose - 0.12f, top - 0.1f, width * 0.75f, 0.15f},
-                             {nose, top - 0.13f, width * 0.35f, 0.08f}};
-    m.Loft(Paint, {}, upper, 0.55f, 24);
-    // The side panels down to the belly pan, in paint with an accent stripe.
+    const float nose = l.head.z + (tourer ? 0.3f : 0.38f);
+    const float top = l.head.y + (tourer ? 0.12f : 0.04f);
+    const float width = tourer ? 0.3f : style == Style::Superbike ? 0.23f : 0.25f;
+    const Vector3 e = l.enginePosition;
+    // The upper fairing: lofted from the nose back round the steering head to the tank.
+    const Station upper[] = {{l.head.z - 0.14f, top - 0.16f, width * 0.9f, 0.2f},
+                             {l.head.z + 0.04f, top - 0.14f, width, 0.23f},
+                             {l.head.z + 0.22f, top - 0.17f, width * 0.78f, 0.17f},
+                             {nose, top - 0.22f, width * 0.38f, 0.08f}};
+    m.Loft(Paint, {}, upper, 0.6f, 28);
+    // The lower fairing round the engine, from behind it up to the steering head, clear of the tyre.
+    const Station lower[] = {{e.z - 0.24f, e.y + 0.02f, 0.15f, 0.14f},
+                             {e.z - 0.05f, e.y, width * 0.82f, 0.22f},
+                             {e.z + 0.2f, e.y + 0.08f, width * 0.9f, 0.26f},
+                             {l.head.z - 0.1f, top - 0.32f, width * 0.85f, 0.16f}};
+    m.Loft(Paint, {}, lower, 0.55f, 28);
+    // An accent stripe along each side, and the air ducts' dark mouths.
     for (const float side : {-1.0f, 1.0f}) {
-        const Vector2 panel[] = {{l.head.z + 0.08f, top - 0.22f},
-                                 {l.enginePosition.z - 0.22f, l.enginePosition.y + 0.08f},
-                                 {l.enginePosition.z - 0.18f, l.enginePosition.y - 0.16f},
-                                 {l.enginePosition.z + 0.12f, l.enginePosition.y - 0.22f},
-                                 {l.head.z + 0.14f, l.enginePosition.y + 0.02f}};
-        m.Slab(Paint, {{side * (width * 0.85f), 0, 0}}, panel, 0.03f, 0.012f);
-        const Vector2 stripe[] = {{l.head.z + 0.02f, top - 0.26f},
-                                  {l.enginePosition.z - 0.12f, l.enginePosition.y + 0.02f},
-                                  {l.enginePosition.z - 0.1f, l.enginePosition.y - 0.04f},
-                                  {l.head.z + 0.06f, top - 0.32f}};
-        m.Slab(Accent, {{side * (width * 0.85f + 0.017f), 0, 0}}, stripe, 0.006f, 0.002f);
+        const Vector2 stripe[] = {{e.z - 0.14f, e.y + 0.02f},
+                                  {l.head.z - 0.12f, top - 0.3f},
+                                  {l.head.z - 0.16f, top - 0.24f},
+                                  {e.z - 0.12f, e.y + 0.08f}};
+        m.Slab(Accent, {{side * (width * 0.9f - 0.004f), 0, 0}}, stripe, 0.012f, 0.003f);
+        m.Blob(Plastic, {{side * width * 0.82f, e.y - 0.02f, e.z + 0.1f}}, {0.02f, 0.07f, 0.1f}, 0.5f, 6, 10);
     }
-    // Belly pan.
-    const Station belly[] = {{l.enginePosition.z - 0.16f, l.enginePosition.y - 0.19f, 0.12f, 0.04f},
-                             {l.enginePosition.z + 0.18f, l.enginePosition.y - 0.2f, 0.15f, 0.06f},
-                             {l.enginePosition.z + 0.28f, l.enginePosition.y - 0.12f, 0.12f, 0.06f}};
-    m.Loft(Paint, {}, belly, 0.6f, 16);
-    // The screen, raked back from the top of the nose.
-    const float screenHeight = tourer ? 0.38f : 0.2f;
-    const Vector2 screen[] = {{nose - 0.14f, top - 0.03f},
-                              {nose - 0.14f - screenHeight * 0.7f, top - 0.03f + screenHeight},
-                              {nose - 0.28f - screenHeight * 0.7f, top + screenHeight * 0.85f},
-                              {nose - 0.3f, top - 0.05f}};
-    m.Slab(Screen, {}, screen, width * (tourer ? 1.5f : 1.1f), 0.01f);
+    // The screen, raked back from the top of the nose; see-through.
+    const float screenHeight = tourer ? 0.4f : 0.22f;
+    const Vector2 screen[] = {{nose - 0.16f, top - 0.1f},
+                              {nose - 0.16f - screenHeight * 0.75f, top - 0.1f + screenHeight},
+                              {nose - 0.3f - screenHeight * 0.75f, top - 0.05f + screenHeight * 0.8f},
+                              {nose - 0.34f, top - 0.08f}};
+    m.Slab(Screen, {}, screen, width * (tourer ? 1.4f : 1.0f), 0.01f);
     // Twin headlights in the nose.
     for (const float side : {-1.0f, 1.0f}) {
-        const Vector3 lamp{side * width * 0.32f, top - 0.13f, nose - 0.06f};
+        const Vector3 lamp{side * width * 0.3f, top - 0.22f, nose - 0.08f};
         m.Blob(Lamp, {lamp, Quaternion::Euler(0, side * 12, 0)}, {0.06f, 0.035f, 0.05f}, 0.5f, 8, 12);
         lamps.push_back(lamp);
     }
     // Mirrors on the fairing.
     for (const float side : {-1.0f, 1.0f}) {
-        const Vector3 stalk{side * (width + 0.02f), top + 0.03f, l.head.z + 0.02f};
+        const Vector3 stalk{side * (width + 0.02f), top - 0.02f, l.head.z + 0.02f};
         m.Tube(Plastic, stalk - Vector3{side * 0.05f, 0, 0}, stalk, 0.01f, 6);
         m.Blob(Paint, {stalk + Vector3{side * 0.04f, 0, 0}}, {0.055f, 0.03f, 0.02f}, 0.5f, 6, 10);
     }

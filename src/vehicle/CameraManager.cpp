@@ -128,6 +128,13 @@ void CameraManager::Awake() {
         line.BeginObject();
         line.Key("angle").Int(CameraAngle);
         line.Key("pos").Numbers(std::array{position.x, position.y, position.z});
+        line.Key("target");
+        if (ActiveFollowTarget) {
+            const Vector3 target = ActiveFollowTarget->position();
+            line.Numbers(std::array{target.x, target.y, target.z});
+        } else {
+            line.Null();
+        }
         line.EndObject();
     });
 }

@@ -161,6 +161,7 @@ private:
     void SetNearClip(float distance);
     bool IsFirstPerson() const { return CameraAngle == FirstPersonAngle; }
 
-    // The state trace's "camera": {"angle": the in-game angle, "pos": [x, y, z] of the camera}.
+    // The state trace's "camera": {"angle": the in-game angle, "pos": [x, y, z] of the camera, "target":
+    // [x, y, z] of what it follows, or null}.
     engine::TraceKeys::Registration traceKey_;
 };

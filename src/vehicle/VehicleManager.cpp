@@ -383,6 +383,8 @@ void VehicleManager::LoadSelectedVehicle() {
     }
     ApplyEquippedCustomisations();
     bike.transform().SetPositionAndRotation(spawnPos, spawnRot);
+    engine::Log::Debug(debugLogging, "VehicleManager: bike {} {} ({}).", activeBikeId, bike.bikeName,
+                       garage ? "on show" : "playable");
 }
 
 void VehicleManager::ShowBikeSelection() {
@@ -534,6 +536,7 @@ bool PayAndUnlock(VehicleManager& vehicles, bool owned, float price, void (Vehic
     CashManager* cash = CashManager::Instance();
     if (!cash || !cash->PurchaseWithCash(price)) return false;
     (vehicles.*unlock)(id);
+    engine::Log::Debug(vehicles.debugLogging, "VehicleManager: {} credits paid to unlock id {}.", price, id);
     return true;
 }
 
@@ -1040,6 +1043,8 @@ void VehicleManager::ConfirmPurchaseSelectedUpgrade() {
     }
     if (activeBikeId >= static_cast<int>(equipped->size())) equipped->resize(size_t(activeBikeId) + 1, -1);
     (*equipped)[size_t(activeBikeId)] = activeCustomisationItemId;
+    engine::Log::Debug(debugLogging, "VehicleManager: bike {} now wears {} {} ({} credits).", activeBikeId,
+                       CategoryWord(category), activeCustomisationItemId, price);
     const BikeCustomiseUI& ui = bikeCustomiseUI;
     SetShown(ui.shareButton, true);
     SetShown(ui.chooseButton, false);

@@ -4,6 +4,8 @@
 #include "BikeRig.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Collider.h"
+#include "vehicle/RiderAnimatorController.h"
+#include "vehicle/RiderRig.h"
 
 namespace bike_test {
 namespace {
@@ -158,6 +160,25 @@ TEST_F(BikeAnimationTest, AnimatorFollowsTheBike) {
     Drive(1, 0, 1);
     Frame();
     EXPECT_FLOAT_EQ(animator.GetFloat("wheelie"), 1);
+}
+
+}  // namespace
+}  // namespace bike_test
+
+namespace bike_test {
+namespace {
+
+TEST_F(BikeRig, InTheGarageTheRiderStandsIdleWithoutTheBike) {
+    game->ActiveMapID = GameManager::GarageMapId;
+    auto* object = engine::GameObject::Create("Rider");
+    object->SetActive(false);
+    auto* rider = object->AddComponent<RiderConfig>();
+    rider->riderObj = object;
+    rider->riderTransform = &object->transform();
+    engine::Animator& animator = RiderRig::AnimatorOf(*rider);  // as the rider model carries it
+    EXPECT_TRUE(animator.IsInState(RiderAnimatorController::RidingState));
+    object->SetActive(true);
+    EXPECT_TRUE(animator.IsInState("Idle_NoBike"));
 }
 
 }  // namespace

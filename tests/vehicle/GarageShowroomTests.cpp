@@ -9,7 +9,9 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/WindowHost.h"
 #include "render/XvfbDisplay.h"
@@ -37,6 +39,9 @@ protected:
         options.vsync = false;
         host = engine::WindowHost::Create(runtime(), options, &error);
         ASSERT_TRUE(host) << error;
+        // Physics and animation as the game runs them, so a ridden bike is seen as it rides.
+        physics = std::make_unique<engine::PhysicsWorld>();
+        animation = std::make_unique<engine::AnimationSystem>();
         BootToGarage();
         // A camera of the test's own, over the game's, so the view does not depend on the showroom orbit.
         engine::GameObject* eye = engine::GameObject::Create("Showroom Test Camera");
@@ -47,6 +52,8 @@ protected:
         camera->backgroundColor = engine::Color::black;
     }
     void TearDown() override {
+        animation.reset();
+        physics.reset();
         host.reset();
         MainSceneFixture::TearDown();
     }
@@ -89,6 +96,8 @@ protected:
     }
 
     std::unique_ptr<engine::WindowHost> host;
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::AnimationSystem> animation;
     engine::Camera* camera = nullptr;
 };
 
@@ -125,6 +134,10 @@ TEST_F(GarageShowroom, LookBook) {
         vehicles.ChangeSelectedBike(1);
         Frame();
     }
+    // The underglow's light and its pool on the floor.
+    vehicles.SetVehicleUnderglow(1);
+    LookAtBike(30, 18, 3.6f);
+    Shot("underglow");
     GameManager::Instance->GoRiderSelect();
     Frame();
     for (size_t rider = 0; rider < vehicles.riders.size(); ++rider) {
@@ -134,6 +147,14 @@ TEST_F(GarageShowroom, LookBook) {
         }
         vehicles.ChangeSelectedRider(1);
         Frame();
+    }
+    // In the city, ridden: the rider's animator and IK seat it on the bike.
+    GameManager::Instance->EnterGame(0);
+    ASSERT_TRUE(RunUntil([] { return VehicleManager::Instance->activeBikeControl.get() != nullptr; }, 10));
+    Run(1.0f);
+    for (const float yaw : {0.0f, 300.0f, 120.0f}) {
+        LookAtBike(yaw, 8, 3.2f, 0.8f);
+        Shot("ridden-" + std::to_string(int(yaw)));
     }
 }
 

@@ -56,7 +56,7 @@ TEST_F(CityWorldGarage, TheShowroomStandsOnTheOriginWithItsFloorAtMinusThree) {
     ASSERT_EQ(lights.size(), 5u) << "the sun, and key, fill, rim and top spots";
     EXPECT_EQ(lights[0]->type, engine::Light::Type::Directional);
     EXPECT_EQ(lights[4]->type, engine::Light::Type::Spot);
-    EXPECT_EQ(lights[4]->spotAngle, 55);
+    EXPECT_EQ(lights[4]->spotAngle, 40);
     EXPECT_EQ(lights[4]->transform().position(), Vector3(0, 4.5f, 0));
     EXPECT_LT(Vector3::Angle(lights[4]->transform().forward(), Vector3::down), 0.01f) << "shining down";
 }
