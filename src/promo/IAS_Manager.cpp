@@ -6,9 +6,12 @@
 #include <cstdlib>
 
 #include "core/ManagerInstance.h"
+#include "platform/codec/Base64.h"
 #include "platform/codec/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/storage/PreferenceStore.h"
+#include "promo/IASAdvertDataCodec.h"
 
 namespace {
 
@@ -71,6 +74,65 @@ void IAS_Manager::Awake() {
 
 void IAS_Manager::OnDestroy() {
     core::ReleaseInstance(instance, this);
+}
+
+void IAS_Manager::Update() {
+    if (!storeSupportsIAS || framesUntilIASSave <= 0) return;
+    if (--framesUntilIASSave == 0) SaveIASData(true);
+}
+
+void IAS_Manager::OnApplicationPause(bool paused) {
+    // A paused app may be killed without hearing of it, so the pause writes what the quit would have;
+    // the flag then keeps the quit from writing again. Resuming clears it.
+    if (paused && storeSupportsIAS && !hasQuitForceSaveBeenCalled) SaveIASData(true);
+    hasQuitForceSaveBeenCalled = paused;
+}
+
+void IAS_Manager::OnApplicationQuit() {
+    if (!storeSupportsIAS || hasQuitForceSaveBeenCalled) return;
+    SaveIASData(true);
+    hasQuitForceSaveBeenCalled = true;
+}
+
+bool IAS_Manager::LoadIASData() {
+    const std::string text = engine::PreferenceStore::Get().GetString("IASAdvertData");
+    std::optional<AdJsonFileData> loaded = text.empty() ? std::nullopt : DecodeIASData(text);
+    advertData = loaded ? std::move(*loaded) : AdJsonFileData{};
+    return loaded.has_value();
+}
+
+void IAS_Manager::SaveIASData(bool forceSave) {
+    if (!forceSave) {
+        framesUntilIASSave = 200;
+        return;
+    }
+    framesUntilIASSave = -1;
+    if (advertData.slotInts.empty()) return;
+    engine::PreferenceStore::Get().SetString("IASAdvertData", EncodeIASData());
+}
+
+std::string IAS_Manager::EncodeIASData() const {
+    return engine::Base64::Encode(IASAdvertDataCodec::Write(advertData));
+}
+
+std::optional<AdJsonFileData> IAS_Manager::DecodeIASData(std::string_view text) {
+    auto bytes = engine::Base64::Decode(text);
+    if (!bytes) {
+        engine::Log::Error("IAS data corrupt - it will be rebuilt | {}", bytes.error());
+        return std::nullopt;
+    }
+    auto data = IASAdvertDataCodec::Read(*bytes);
+    if (!data) {
+        engine::Log::Info("IAS data format has changed - it will be rebuilt");
+        return std::nullopt;
+    }
+    for (AdSlotData& slot : data->slotInts)
+        for (AdData& ad : slot.advert) {
+            ad.adTextureId = -1;
+            ad.isTextureReady = false;
+            ad.isDownloading = false;
+        }
+    return std::move(*data);
 }
 
 void IAS_Manager::Verbose(const std::string& line) const {

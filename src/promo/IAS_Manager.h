@@ -44,6 +44,8 @@ public:
     bool storeSupportsIAS = false;
     std::vector<std::string> installedApps;
     AdJsonFileData advertData;
+    int framesUntilIASSave = -1;  // frames left until a deferred save; -1 or 0 = none pending
+    bool hasQuitForceSaveBeenCalled = false;
 
     // The catalogue for the store the game came from: the store names of the store detection
     // ("GooglePlay", "Amazon", or "UDP" with the distribution portal's store in udpStore). Without a
@@ -84,12 +86,25 @@ public:
     int GetAdIndex(IASAdSize adSize, char slotChar) const;
     const AdData* GetAdData(IASAdSize adSize, int offset) const;
 
+    // The catalogue kept between sessions under "IASAdvertData": loading gives false (and an empty
+    // catalogue) when nothing usable is stored; SaveIASData(false) defers the write by 200 frames so
+    // that several changes make one write.
+    bool LoadIASData();
+    void SaveIASData(bool forceSave);
+    std::string EncodeIASData() const;
+    // None for text that is not Base64 or not a catalogue of this layout. Loaded adverts have no image
+    // in memory.
+    static std::optional<AdJsonFileData> DecodeIASData(std::string_view text);
+
     // Advances the adverts of one slot size (screens that show adverts call it when they come back).
     static void RefreshBanners(IASAdSize adSize, bool forceChangeActive);
 
 protected:
     void Awake() override;
     void OnDestroy() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
 
 private:
     void Verbose(const std::string& line) const;
