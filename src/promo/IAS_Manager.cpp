@@ -10,6 +10,7 @@
 #include "platform/codec/Json.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/net/NetworkSettings.h"
 #include "platform/storage/PreferenceStore.h"
 #include "promo/IASAdvertDataCodec.h"
 
@@ -77,6 +78,7 @@ void IAS_Manager::OnDestroy() {
 }
 
 void IAS_Manager::Update() {
+    pings_.remove_if([](const engine::HttpRequest& ping) { return ping.isDone(); });
     if (!storeSupportsIAS || framesUntilIASSave <= 0) return;
     if (--framesUntilIASSave == 0) SaveIASData(true);
 }
@@ -135,17 +137,65 @@ std::optional<AdJsonFileData> IAS_Manager::DecodeIASData(std::string_view text) 
     return std::move(*data);
 }
 
+void IAS_Manager::OnImpression(int adId) {
+    Track(loggedImpressions, adId, "/track/", "impression");
+}
+
+void IAS_Manager::OnClick(int adId) {
+    Track(loggedClicks, adId, "/click/", "click");
+}
+
+void IAS_Manager::Track(std::vector<int>& logged, int adId, const char* kind, const char* what) {
+    if (!storeSupportsIAS || adId < 0 || std::find(logged.begin(), logged.end(), adId) != logged.end())
+        return;
+    logged.push_back(adId);
+    const std::string url = "https://" + engine::NetworkSettings::PrimaryPromotionHost() + kind +
+                            std::to_string(activeSlotId) + "/" + std::to_string(adId);
+    Verbose(std::string("Logging IAS ") + what + " to: " + url);
+    PingURL(url);
+}
+
+void IAS_Manager::PingURL(const std::string& url) {
+    SendPing(url, false);
+}
+
+void IAS_Manager::RetryFailedPings() {
+    const std::map<std::string, int> failed = failedPingURLs;  // answers may change the map
+    for (const auto& [url, count] : failed)
+        for (int k = 0; k < count; ++k) SendPing(url, true);
+}
+
+void IAS_Manager::SendPing(const std::string& url, bool retry) {
+    ++activePings;
+    pings_.push_back(engine::HttpRequest::GetText(url));
+    pings_.back().OnComplete([this, url, retry](const engine::HttpResponse& answer) {
+        --activePings;
+        const bool delivered = answer.succeeded() && answer.responseCode == 200;
+        if (!retry) {
+            Verbose((delivered ? "Successfully pinged: " : "Ping failed, it will retry soon: ") + url);
+            if (!delivered) ++failedPingURLs[url];
+        } else if (delivered) {
+            Verbose("Successful response retrying URL ping - " + url);
+            const auto entry = failedPingURLs.find(url);
+            if (entry != failedPingURLs.end() && --entry->second <= 0) failedPingURLs.erase(entry);
+        } else if (advancedLogging) {
+            engine::Log::Error("Invalid response retrying URL ping - {} response code: {}", url,
+                               answer.responseCode);
+        }
+    });
+}
+
 void IAS_Manager::Verbose(const std::string& line) const {
     if (advancedLogging) engine::Log::Info("{}", line);
 }
 
 void IAS_Manager::ChooseCatalogue(std::string_view activeStore, std::string_view udpStore) {
     int number = 0;
-    const std::string* host = &primaryHost;
+    bool secondary = false;
     if (activeStore == "GooglePlay") {
         const bool own = bundleId.find("com.vantic.") != std::string::npos;
         number = own ? (platform == Platform::TV ? 6 : 1) : (platform == Platform::TV ? 8 : 4);
-        if (!own) host = &secondaryHost;
+        secondary = !own;
     } else if (activeStore == "Amazon") {
         number = 2;
     } else if (activeStore == "UDP") {
@@ -159,7 +209,9 @@ void IAS_Manager::ChooseCatalogue(std::string_view activeStore, std::string_view
         return;
     }
     activeSlotId = number;
-    activeJsonURL = "https://" + *host + "/ad/" + std::to_string(number) + ".json";
+    const std::string host = secondary ? engine::NetworkSettings::SecondaryPromotionHost()
+                                       : engine::NetworkSettings::PrimaryPromotionHost();
+    activeJsonURL = "https://" + host + "/ad/" + std::to_string(number) + ".json";
     storeSupportsIAS = true;
     engine::Log::Info("IAS Init [{}] {} ({}) ({})", internalScriptVersion, bundleId, appVersion,
                       activeJsonURL.substr(activeJsonURL.rfind('/') + 1));

@@ -7,12 +7,15 @@
 // land, RefreshBanners only advances the slot.
 #pragma once
 
+#include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/net/HttpRequest.h"
 #include "promo/IASAdvertData.h"
 
 class IAS_Manager : public engine::Component {
@@ -33,9 +36,6 @@ public:
     std::vector<IASAdSize> blacklistedSlots;
     int internalScriptVersion = 34;
     int slotIdDecimalOffset = 97;  // the character code of "a"
-    // The maker's two cross-promotion servers; tracking always goes to the primary one.
-    std::string primaryHost = "promo.drivora.test";
-    std::string secondaryHost = "promo2.drivora.test";
 
     // ---- state
     std::string bundleId, appVersion;
@@ -44,6 +44,10 @@ public:
     bool storeSupportsIAS = false;
     std::vector<std::string> installedApps;
     AdJsonFileData advertData;
+    // Tracking: adverts reported this session, failed pings per address, pings in flight.
+    std::vector<int> loggedImpressions, loggedClicks;
+    std::map<std::string, int> failedPingURLs;
+    int activePings = 0;
     int framesUntilIASSave = -1;  // frames left until a deferred save; -1 or 0 = none pending
     bool hasQuitForceSaveBeenCalled = false;
 
@@ -96,6 +100,14 @@ public:
     // in memory.
     static std::optional<AdJsonFileData> DecodeIASData(std::string_view text);
 
+    // One impression (click) per advert id and session, pinged to the primary host's "/track/"
+    // ("/click/") + activeSlotId + "/" + adId. A ping is delivered only with status 200; failed ones
+    // are counted per address and sent again, as many times, by RetryFailedPings.
+    void OnImpression(int adId);
+    void OnClick(int adId);
+    void PingURL(const std::string& url);
+    void RetryFailedPings();
+
     // Advances the adverts of one slot size (screens that show adverts call it when they come back).
     static void RefreshBanners(IASAdSize adSize, bool forceChangeActive);
 
@@ -108,4 +120,8 @@ protected:
 
 private:
     void Verbose(const std::string& line) const;
+    void Track(std::vector<int>& logged, int adId, const char* kind, const char* what);
+    void SendPing(const std::string& url, bool retry);
+
+    std::list<engine::HttpRequest> pings_;  // finished ones are dropped each frame
 };

@@ -8,6 +8,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/NetworkSettings.h"
 #include "promo/IAS_Manager.h"
 
 namespace {
@@ -35,7 +37,10 @@ protected:
         engine::Runtime::AwakeBatch batch;
         manager = engine::GameObject::Create("promotion")->AddComponent<IAS_Manager>();
         manager->bundleId = "com.vantic.drivora";
+        engine::Settings::Override(engine::NetworkSettings::PrimaryPromotionHostName, "primary.test");
+        engine::Settings::Override(engine::NetworkSettings::SecondaryPromotionHostName, "secondary.test");
     }
+    ~CatalogueTest() override { engine::Settings::ResetForTests(); }
     bool Merge(const std::string& body, const std::optional<AdJsonFileData>& cached = std::nullopt) {
         error.clear();
         return manager->MergeCatalogue(body, cached, true, error, anyNew);
@@ -64,13 +69,13 @@ TEST_F(CatalogueTest, EachStoreGetsItsCatalogueOrNone) {
     };
     const auto tv = IAS_Manager::Platform::TV, standard = IAS_Manager::Platform::Standard;
     for (const Case& c : std::vector<Case>{
-             {"GooglePlay", "", "com.vantic.drivora", standard, "https://promo.drivora.test/ad/1.json", 1},
-             {"GooglePlay", "", "com.vantic.drivora", tv, "https://promo.drivora.test/ad/6.json", 6},
-             {"GooglePlay", "", "com.other.drivora", standard, "https://promo2.drivora.test/ad/4.json", 4},
-             {"GooglePlay", "", "com.other.drivora", tv, "https://promo2.drivora.test/ad/8.json", 8},
-             {"Amazon", "", "com.other.drivora", tv, "https://promo.drivora.test/ad/2.json", 2},
-             {"UDP", "XIAOMISTORECN", "x", standard, "https://promo.drivora.test/ad/13.json", 13},
-             {"UDP", "JIO", "x", standard, "https://promo.drivora.test/ad/16.json", 16},
+             {"GooglePlay", "", "com.vantic.drivora", standard, "https://primary.test/ad/1.json", 1},
+             {"GooglePlay", "", "com.vantic.drivora", tv, "https://primary.test/ad/6.json", 6},
+             {"GooglePlay", "", "com.other.drivora", standard, "https://secondary.test/ad/4.json", 4},
+             {"GooglePlay", "", "com.other.drivora", tv, "https://secondary.test/ad/8.json", 8},
+             {"Amazon", "", "com.other.drivora", tv, "https://primary.test/ad/2.json", 2},
+             {"UDP", "XIAOMISTORECN", "x", standard, "https://primary.test/ad/13.json", 13},
+             {"UDP", "JIO", "x", standard, "https://primary.test/ad/16.json", 16},
              {"UDP", "SOMEOTHERSTORE", "x", standard, "", 0},
              {"Unknown", "", "com.vantic.drivora", standard, "", 0},
          }) {
