@@ -137,6 +137,17 @@ std::string SceneContent::Directory() {
     return engine::Settings::GetString("content_dir", DRIVORA_CONTENT_DIR);
 }
 
+void SceneContent::ApplyApplicationIdentity(const std::string& contentDirectory) {
+    constexpr const char* file = "application.json";
+    const json document = ReadDocument(contentDirectory, file);
+    engine::Application::Identity identity{"Drivora", "", "", ""};
+    Read(document, file, "productName", identity.productName);
+    Read(document, file, "companyName", identity.companyName);
+    Read(document, file, "packageId", identity.identifier);
+    Read(document, file, "gameVersion", identity.version);
+    engine::Application::SetIdentity(std::move(identity));
+}
+
 SceneContent SceneContent::Load(const std::string& contentDirectory) {
     SceneContent content;
     content.contentDirectory = contentDirectory;

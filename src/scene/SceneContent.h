@@ -56,5 +56,8 @@ struct SceneContent {
 
     // The content folder: the "content_dir" setting, else the source tree's content/.
     static std::string Directory();
+    // Who the game is (content/application.json: product, company, package id, version), handed to
+    // the engine before anything names it: the window title, the HTTP user agent.
+    static void ApplyApplicationIdentity(const std::string& contentDirectory);
     static SceneContent Load(const std::string& contentDirectory);
 };

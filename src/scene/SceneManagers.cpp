@@ -105,7 +105,7 @@ void BuildManagers(SceneBuild& build) {
     build.vehicles = Manager<VehicleManager>("VehicleManager");
     build.vehicles->LoadCatalogue(content.contentDirectory);
     auto* save = Manager<SaveDataManager>("SaveDataManager");
-    save->EncryptionKey = engine::Settings::GetString("save.encryption_key");
+    save->EncryptionKey = engine::Settings::GetString(SaveDataManager::EncryptionKeySetting);
 
     GameManager& game = *(build.game = Manager<GameManager>("GameManager"));
     game.mapSize = content.mapSize;

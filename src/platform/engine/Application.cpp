@@ -12,6 +12,7 @@ namespace engine {
 namespace {
 
 struct State {
+    Application::Identity identity;
     bool tvBuild = false;
     int targetFrameRate = 60;
     bool runInBackground = false;
@@ -39,21 +40,20 @@ std::string DefaultDataPath() {
 
 }  // namespace
 
+void Application::SetIdentity(Identity identity) {
+    GetState().identity = std::move(identity);
+}
 const std::string& Application::productName() {
-    static const std::string name = "Drivora";
-    return name;
+    return GetState().identity.productName;
 }
 const std::string& Application::companyName() {
-    static const std::string name = "Vantic";
-    return name;
+    return GetState().identity.companyName;
 }
 const std::string& Application::identifier() {
-    static const std::string id = "com.vantic.drivora";
-    return id;
+    return GetState().identity.identifier;
 }
 const std::string& Application::version() {
-    static const std::string version = "1.0.0";
-    return version;
+    return GetState().identity.version;
 }
 
 bool Application::isTVBuild() {
