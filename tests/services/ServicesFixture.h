@@ -95,6 +95,7 @@ protected:
         engine::Application::ResetForTests();
         engine::Settings::ResetForTests();
         engine::Screen::ResetForTests();
+        engine::Application::SetIdentity({"Drivora", "Vantic", "com.vantic.drivora", "1.0.0"});
         engine::Application::SetPersistentDataPath(dir_.string());
         engine::Application::SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
