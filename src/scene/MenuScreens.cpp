@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/GameManager.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Prefab.h"
@@ -78,8 +79,9 @@ engine::Widget* ScreenshotFrame(engine::Transform& screen) {
                                              side.width, side.height, 9);
         Pin(*bar, frame->transform(), side.x, side.y, 0, 0, side.width, side.height);
     }
-    engine::Label* name =
-        ui::MakeLabel("Name", &frame->transform(), "DRIVORA", ui::fonts::Title, ui::colors::Gold, 400, 60, 9);
+    engine::Label* name = ui::MakeLabel("Name", &frame->transform(),
+                                        engine::Format::ToUpperInvariant(engine::Application::productName()),
+                                        ui::fonts::Title, ui::colors::Gold, 400, 60, 9);
     Pin(*name, frame->transform(), 0, 0, 220, 44, 400, 60);
     frame->gameObject().SetActive(false);
     return frame;

@@ -24,7 +24,8 @@ void BuildServices(SceneBuild& build) {
     auto* firebase = services->AddComponent<FirebaseManager>();
     firebase->debugMode = debug;
     firebase->androidPackageName = engine::Application::identifier();
-    firebase->uniqueGameIdentifier = Settings::GetString("services.unique_game_id", "com.vantic.drivora");
+    firebase->uniqueGameIdentifier =
+        Settings::GetString("services.unique_game_id", engine::Application::identifier());
 
     auto* stores = services->AddComponent<CrossPlatformManager>();
     stores->targetAndroidStore = Settings::GetInt("store.target", 0);

@@ -72,8 +72,12 @@ engine::Sequence SecureTimeManager::TimeRequest() {
     }
     // An empty key would make the token mask fall back to another key: refused.
     const std::string key = engine::NetworkSettings::TimeServiceKey();
-    if (key.empty() || !SaveDataManager::Instance) {
+    if (key.empty()) {
         FailRequest("Time request has no time-service key!");
+        co_return;
+    }
+    if (!SaveDataManager::Instance) {
+        FailRequest("Time request has no save data to make its token with!");
         co_return;
     }
     const std::string token = SaveDataManager::Instance->GenerateRandomToken(TokenLength);
