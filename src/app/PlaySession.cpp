@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/GameTraceKeys.h"
+#include "app/LaunchSplash.h"
 #include "app/StartRoute.h"
 #include "app/WindowPlacement.h"
 #include "platform/device/FileOpener.h"
@@ -246,6 +247,7 @@ int PlaySession::Run() {
     if (!host)
         host = engine::OffscreenHost::Create(runtime, OffscreenFor(script, !options_.screenshot.empty()));
     auto* window = dynamic_cast<engine::WindowHost*>(host.get());
+    if (window) LaunchSplash::Show(*window);
     // Runs with fixed frame times (headless, --dt, scripts) keep one render quality throughout.
     engine::RenderQuality::Choose(
         engine::Settings::GetString("render.quality", "auto"),

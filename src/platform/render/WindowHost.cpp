@@ -52,6 +52,13 @@ WindowHost::Placement WindowHost::placement() const {
     return placement;
 }
 
+void WindowHost::ShowSplash(UiLayer& layer) {
+    renderer_->AddUiLayer(&layer);
+    renderer_->Render();
+    renderer_->RemoveUiLayer(&layer);
+    Present();
+}
+
 void WindowHost::ToggleFullscreen() {
     const Uint32 mode = isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (SDL_SetWindowFullscreen(window(), mode) != 0)

@@ -38,6 +38,8 @@ public:
         bool fullscreen = false;
     };
     Placement placement() const;
+    // Draws `layer` alone and presents it at once, before the frame loop runs (a launch splash).
+    void ShowSplash(UiLayer& layer);
     SDL_Window* window() const { return context_->window(); }
 
     // Returns an id for RemoveEventListener.
