@@ -96,6 +96,26 @@ void IAS_Manager::OnApplicationQuit() {
     hasQuitForceSaveBeenCalled = true;
 }
 
+void IAS_Manager::CleanupOldIASTextures(const engine::DataDirectoryFiles& files) const {
+    for (const std::string& name : files.List("IAS_")) {
+        const bool frame = name.find("_frame") != std::string::npos;
+        bool claimed = false;
+        for (const AdSlotData& slot : advertData.slotInts)
+            for (const AdData& ad : slot.advert) {
+                // Names from the stored catalogue are checked again: they never reach a path unless plain.
+                if (!engine::DataDirectoryFiles::IsPlainName(ad.fileName)) continue;
+                const std::string image = "IAS_" + ad.fileName;
+                if (!frame)
+                    claimed = claimed || name == image;
+                else if (ad.hasAnimatedImage)
+                    claimed = claimed || name.find(image.substr(0, image.rfind('.'))) != std::string::npos;
+            }
+        if (claimed) continue;
+        Verbose("Deleting unused IAS file: " + files.PathOf(name));
+        files.Delete(name);
+    }
+}
+
 bool IAS_Manager::LoadIASData() {
     const std::string text = engine::PreferenceStore::Get().GetString("IASAdvertData");
     std::optional<AdJsonFileData> loaded = text.empty() ? std::nullopt : DecodeIASData(text);

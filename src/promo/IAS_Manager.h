@@ -16,6 +16,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/storage/DataDirectoryFiles.h"
 #include "promo/IASAdvertData.h"
 
 class IAS_Manager : public engine::Component {
@@ -89,6 +90,10 @@ public:
     }
     int GetAdIndex(IASAdSize adSize, char slotChar) const;
     const AdData* GetAdData(IASAdSize adSize, int offset) const;
+
+    // Deletes every "IAS_" file of the data directory that no advert of the catalogue claims: its
+    // image ("IAS_" + fileName) or, for an animated advert, its frame files.
+    void CleanupOldIASTextures(const engine::DataDirectoryFiles& files) const;
 
     // The catalogue kept between sessions under "IASAdvertData": loading gives false (and an empty
     // catalogue) when nothing usable is stored; SaveIASData(false) defers the write by 200 frames so
