@@ -8,11 +8,15 @@
 #include "core/ManagerInstance.h"
 #include "platform/codec/Base64.h"
 #include "platform/codec/Json.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/storage/PreferenceStore.h"
 #include "promo/IASAdvertDataCodec.h"
+#include "services/CrossPlatformManager.h"
+#include "services/FirebaseAnalyticsManager.h"
+#include "services/VanticCore.h"
 
 namespace {
 
@@ -70,11 +74,45 @@ T NumberAt(const nlohmann::json& entry, const char* key) {
 }  // namespace
 
 void IAS_Manager::Awake() {
-    core::ClaimInstance(instance, this);
+    if (!core::ClaimInstance(instance, this)) return;
+    bundleId = engine::Application::identifier();
+    appVersion = engine::Application::version();
+    storeListener_ = CrossPlatformManager::OnStoreInitializeFinished.Add(
+        [this] { StartSequence(StartAfterStoreDetection()); });
 }
 
 void IAS_Manager::OnDestroy() {
+    if (instance == this) CrossPlatformManager::OnStoreInitializeFinished.Remove(storeListener_);
     core::ReleaseInstance(instance, this);
+}
+
+engine::Sequence IAS_Manager::StartAfterStoreDetection() {
+    for (int frame = 0; frame < 20; ++frame) co_await engine::NextFrame();
+    StoreInitializeFinished();
+}
+
+void IAS_Manager::StoreInitializeFinished() {
+    const auto store = CrossPlatformManager::GetActiveStore();
+    const bool portal = store == CrossPlatformManager::StoreKind::UDP;
+    ChooseCatalogue(
+        store == CrossPlatformManager::StoreKind::GooglePlay       ? "GooglePlay"
+        : store == CrossPlatformManager::StoreKind::AmazonAppStore ? "Amazon"
+        : portal                                                   ? "UDP"
+                                                                   : "",
+        portal ? CrossPlatformManager::UDPStoreName(CrossPlatformManager::GetActiveUDPStore()) : "");
+    if (!storeSupportsIAS) return;
+    UpdateInstalledPackages();
+    LoadIASData();
+}
+
+void IAS_Manager::UpdateInstalledPackages() {
+    installedApps = ParsePackageList(VanticCore::GetPackageList("com.vantic."),
+                                     VanticCore::GetPackageList("com.korvashgames."));
+    if (installedApps.empty()) Verbose("No other installed packages found matching filter!");
+    engine::PreferenceStore& preferences = engine::PreferenceStore::Get();
+    if (preferences.HasKey("IASTotalGamesLogged")) return;
+    FirebaseAnalyticsManager::SetUserProperty("vantic_games_installed", std::to_string(installedApps.size()));
+    preferences.SetInt("IASTotalGamesLogged", 1);
 }
 
 void IAS_Manager::Update() {
@@ -94,6 +132,26 @@ void IAS_Manager::OnApplicationQuit() {
     if (!storeSupportsIAS || hasQuitForceSaveBeenCalled) return;
     SaveIASData(true);
     hasQuitForceSaveBeenCalled = true;
+}
+
+void IAS_Manager::CleanupOldIASTextures(const engine::DataDirectoryFiles& files) const {
+    for (const std::string& name : files.List("IAS_")) {
+        const bool frame = name.find("_frame") != std::string::npos;
+        bool claimed = false;
+        for (const AdSlotData& slot : advertData.slotInts)
+            for (const AdData& ad : slot.advert) {
+                // Names from the stored catalogue are checked again: they never reach a path unless plain.
+                if (!engine::DataDirectoryFiles::IsPlainName(ad.fileName)) continue;
+                const std::string image = "IAS_" + ad.fileName;
+                if (!frame)
+                    claimed = claimed || name == image;
+                else if (ad.hasAnimatedImage)
+                    claimed = claimed || name.find(image.substr(0, image.rfind('.'))) != std::string::npos;
+            }
+        if (claimed) continue;
+        Verbose("Deleting unused IAS file: " + files.PathOf(name));
+        files.Delete(name);
+    }
 }
 
 bool IAS_Manager::LoadIASData() {

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Sequence.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/storage/DataDirectoryFiles.h"
 #include "promo/IASAdvertData.h"
 
 class IAS_Manager : public engine::Component {
@@ -50,6 +52,14 @@ public:
     int activePings = 0;
     int framesUntilIASSave = -1;  // frames left until a deferred save; -1 or 0 = none pending
     bool hasQuitForceSaveBeenCalled = false;
+
+    // Chooses the catalogue for the active store, learns the installed games and loads the stored
+    // catalogue; run 20 frames after the store detection has finished. (The catalogue download is
+    // not built yet.)
+    void StoreInitializeFinished();
+    // Rebuilds installedApps from the native bridge's package lists; once per installation the count
+    // goes to analytics as "vantic_games_installed".
+    void UpdateInstalledPackages();
 
     // The catalogue for the store the game came from: the store names of the store detection
     // ("GooglePlay", "Amazon", or "UDP" with the distribution portal's store in udpStore). Without a
@@ -90,6 +100,10 @@ public:
     int GetAdIndex(IASAdSize adSize, char slotChar) const;
     const AdData* GetAdData(IASAdSize adSize, int offset) const;
 
+    // Deletes every "IAS_" file of the data directory that no advert of the catalogue claims: its
+    // image ("IAS_" + fileName) or, for an animated advert, its frame files.
+    void CleanupOldIASTextures(const engine::DataDirectoryFiles& files) const;
+
     // The catalogue kept between sessions under "IASAdvertData": loading gives false (and an empty
     // catalogue) when nothing usable is stored; SaveIASData(false) defers the write by 200 frames so
     // that several changes make one write.
@@ -120,8 +134,10 @@ protected:
 
 private:
     void Verbose(const std::string& line) const;
+    engine::Sequence StartAfterStoreDetection();
     void Track(std::vector<int>& logged, int adId, const char* kind, const char* what);
     void SendPing(const std::string& url, bool retry);
 
     std::list<engine::HttpRequest> pings_;  // finished ones are dropped each frame
+    int storeListener_ = 0;
 };

@@ -34,8 +34,10 @@ std::string Catalogue(const std::vector<std::string>& entries) {
 class CatalogueTest : public ::testing::Test {
 protected:
     CatalogueTest() {
-        engine::Runtime::AwakeBatch batch;
-        manager = engine::GameObject::Create("promotion")->AddComponent<IAS_Manager>();
+        {
+            engine::Runtime::AwakeBatch batch;
+            manager = engine::GameObject::Create("promotion")->AddComponent<IAS_Manager>();
+        }
         manager->bundleId = "com.vantic.drivora";
         engine::Settings::Override(engine::NetworkSettings::PrimaryPromotionHostName, "primary.test");
         engine::Settings::Override(engine::NetworkSettings::SecondaryPromotionHostName, "secondary.test");

@@ -108,3 +108,26 @@ TEST_F(StoredCatalogueTest, ADeferredSaveWritesOnceAfter200FramesAndPauseOrQuitW
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StoredCatalogueTest, CleanUpKeepsOnlyTheFilesTheCatalogueClaims) {
+    engine::DataDirectoryFiles files((dir / "data").string());
+    std::string error;
+    for (const char* name :
+         {"IAS_1b_animated.png", "IAS_1b_animated_frame_1.png", "IAS_1b_animated_frame_12.png", "IAS_1a.png",
+          "IAS_1a_animated_frame_1.png", "IAS_2a.png", "prefs.sqlite"})
+        ASSERT_TRUE(files.Write(name, std::vector<uint8_t>{1}, error)) << error;
+    AdData still;
+    still.slotChar = u'a';
+    still.fileName = "1a.png";
+    AdData hostile = still;
+    hostile.fileName = "../outside.png";  // from a tampered stored catalogue: claims nothing
+    manager->advertData.slotInts[1].advert = {still, hostile};  // slot 2 claims "IAS_1a.png" too
+    manager->CleanupOldIASTextures(files);
+    EXPECT_EQ(files.List(""),
+              (std::vector<std::string>{"IAS_1a.png", "IAS_1b_animated.png", "IAS_1b_animated_frame_1.png",
+                                        "IAS_1b_animated_frame_12.png", "prefs.sqlite"}));
+}
+
+}  // namespace
