@@ -43,8 +43,10 @@ namespace {
 AdMob_Manager::PlatformData LocalAdUnits() {
     AdMob_Manager::PlatformAdData android;
     android.appId = "local-app~drivora";
-    android.interstitialFloorData = {{{"local/interstitial/high", "local/interstitial/mid", "local/interstitial/low"}}};
-    android.bannerFloorData = {{{"local/banner/high", "local/banner/low"}}, {{"local/square/high", "local/square/low"}}};
+    android.interstitialFloorData = {
+        {{"local/interstitial/high", "local/interstitial/mid", "local/interstitial/low"}}};
+    android.bannerFloorData = {{{"local/banner/high", "local/banner/low"}},
+                               {{"local/square/high", "local/square/low"}}};
     android.rewardFloorData = {{{"local/reward/high", "local/reward/low"}}};
     android.rewardedInterstitialFloorData = {{{"local/rewarded_interstitial"}}};
     AdMob_Manager::PlatformData data;

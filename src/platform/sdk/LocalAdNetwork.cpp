@@ -64,8 +64,6 @@ LocalAdNetwork& LocalAdNetwork::Get() {
 
 void LocalAdNetwork::OnDestroy() {
     if (Instance() == this) Instance() = nullptr;
-    for (const auto& [id, advert] : ads_)
-        if (advert.item) Overlay::Get().Close(advert.item);
 }
 
 void LocalAdNetwork::Update() {
@@ -103,7 +101,8 @@ LocalAdNetwork::LoadScript LocalAdNetwork::NextLoadScript(const std::string& adU
     }
     LoadScript script;
     script.latencyFrames = Settings::GetInt("ads.load_latency_frames", 2);
-    if (Random::Value() > Settings::GetFloat("ads.fill_rate", 1)) {
+    if (const float fillRate = Settings::GetFloat("ads.fill_rate", 1);
+        fillRate < 1 && Random::Value() >= fillRate) {
         script.outcome = LoadScript::Outcome::NoFill;
     }
     return script;

@@ -35,7 +35,6 @@ LocalConsentService& LocalConsentService::Get() {
 
 void LocalConsentService::OnDestroy() {
     if (Instance() == this) Instance() = nullptr;
-    if (form_) Overlay::Get().Close(form_);
 }
 
 void LocalConsentService::Update() {
@@ -136,7 +135,6 @@ void LocalConsentService::ShowPrivacyOptionsForm(Answer dismissed) {
 }
 
 void LocalConsentService::ShowForm(const char* title, Answer dismissed) {
-    if (form_) Overlay::Get().Close(form_);
     formDismissed_ = std::move(dismissed);
     Overlay::Form form;
     form.title = title;
