@@ -5,6 +5,7 @@
 
 #include "ads/AdMob_Manager.h"
 #include "ads/PersonalisationManager.h"
+#include "ads/RewardAdManager.h"
 #include "core/AccelerometerManager.h"
 #include "core/CashManager.h"
 #include "core/ControlSelectManager.h"
@@ -162,6 +163,7 @@ void BuildManagers(SceneBuild& build) {
     // ride without them.
     build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", false);
     Manager<PersonalisationManager>("PersonalisationManager");
+    Manager<RewardAdManager>("RewardAdManager");
     Manager<IAS_Manager>("IAS_Manager");
     Manager<RatingPopupManager>("RatingPopupManager");
 }

@@ -6,6 +6,7 @@
 
 #include "ads/AdMob_Manager.h"
 #include "ads/PersonalisationManager.h"
+#include "ads/RewardAdManager.h"
 #include "core/GameManager.h"
 #include "core/SaveDataManager.h"
 #include "platform/engine/Application.h"
@@ -274,3 +275,47 @@ TEST_F(Ads, ALateConsentAnswerAfterTheTimeOutIsIgnored) {
 }
 
 }  // namespace
+
+// ---- rewarded adverts
+
+struct RewardCase {
+    const char* name;
+    LocalAdNetwork::RewardScript script;
+    bool pays;
+};
+
+class RewardedAdvert : public Ads, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(RewardedAdvert, PaysAndSavesOnlyForARewardWithinTheGraceTime) {
+    BootToGarage();
+    ASSERT_TRUE(AdsReady());
+    ASSERT_TRUE(RunUntil([] { return RewardAdManager::RewardButtonStatus() == "FREE"; }, 1));
+    Network().SetRewardScript(GetParam().script);
+    const int before = SaveDataManager::Instance->PlayerAnalytics.PlayerCash;
+    int failedToShow = 0;
+    const int token = AdMob_Manager::OnRewardAdFailedToShow.Add([&failedToShow] { ++failedToShow; });
+    RewardAdManager::Instance()->ShowRewardAd(RewardAdManager::kCoinsReward);
+    ASSERT_TRUE(RunUntil([] { return LocalAdNetwork::Get().showingAd() != 0; }, 1));
+    Network().PressClose();
+    Run(4);
+    AdMob_Manager::OnRewardAdFailedToShow.Remove(token);
+    const int expected = before + (GetParam().pays ? RewardAdManager::kCoinsRewardAmount : 0);
+    EXPECT_EQ(SaveDataManager::Instance->PlayerAnalytics.PlayerCash, expected);
+    EXPECT_EQ(failedToShow, GetParam().script == LocalAdNetwork::RewardScript::Empty ? 1 : 0);
+    EXPECT_TRUE(RewardAdManager::Instance()->activeRewardAd.empty());
+    EXPECT_EQ(ClickLockManager::Instance->activeClickLockCount(), 0);
+    // Saved at once: a fresh load of the stored records sees the credits.
+    SaveDataManager::Instance->LoadData();
+    EXPECT_EQ(SaveDataManager::Instance->PlayerAnalytics.PlayerCash, expected);
+    // The slot reloads five seconds after the close.
+    ASSERT_TRUE(RunUntil([] { return RewardAdManager::RewardButtonStatus() == "FREE"; }, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewardedAdvert,
+    ::testing::Values(RewardCase{"BeforeClose", LocalAdNetwork::RewardScript::BeforeClose, true},
+                      RewardCase{"SoonAfterClose", LocalAdNetwork::RewardScript::SoonAfterClose, true},
+                      RewardCase{"LateAfterClose", LocalAdNetwork::RewardScript::LateAfterClose, false},
+                      RewardCase{"Empty", LocalAdNetwork::RewardScript::Empty, false},
+                      RewardCase{"EarlyClose", LocalAdNetwork::RewardScript::EarlyClose, false}),
+    [](const auto& info) { return std::string(info.param.name); });
