@@ -461,7 +461,6 @@ void AdMob_Manager::PresentFullScreen(Format format, int slot) {
             Slots now = SlotsOf(format);
             now.isVisible[slot] = true;
             if (format == Format::Interstitial) {
-                ++interstitialImpressions;
                 OnInterstitialAdShown.Invoke();
             } else if (format == Format::Reward) {
                 OnRewardAdShown.Invoke();
@@ -888,7 +887,6 @@ void AdMob_Manager::ShowBannerAd(int bannerRefId, bool forceShow) {
     if (!isAdMobInitialized || !adMobBanner[slot]) return;
     Network().ShowBanner(adMobBanner[slot]);
     bannerIsVisible[slot] = true;
-    ++bannerImpressions;
     OnBannerAdShown.Invoke();
     if (!bannerWantedVisible[slot]) HideBannerSlot(slot);
 }

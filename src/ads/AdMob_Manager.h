@@ -125,8 +125,6 @@ public:
     int activeBannerRefId = 0;
     int bannerOverlayDepth = 0;  // how many overlays hide the banner now
     bool bannerPrevState = false;
-    // Shown events since start, for the session-exit analytics.
-    int interstitialImpressions = 0, bannerImpressions = 0;
 
     // ---- set-up
     void InitializeAdMob();

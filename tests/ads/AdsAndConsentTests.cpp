@@ -102,7 +102,7 @@ TEST_F(Ads, CancelBeforeTheLoadAnswersKeepsTheAdvertReadyWithoutShowingIt) {
     ASSERT_TRUE(RunUntil([] { return AdMob_Manager::instance->intIsReady[0]; }, 1));
     Run(0.5f);
     EXPECT_EQ(Network().showingAd(), 0);
-    EXPECT_EQ(Manager().interstitialImpressions, 0);
+    EXPECT_EQ(GameManager::Instance->AnalyticsTotalInterstitialImpressions, 0);
 }
 
 TEST_F(Ads, LevelEnterShowsTheInterstitialBehindTheWaitScreenOnceAndReloadsOnClose) {
@@ -119,7 +119,8 @@ TEST_F(Ads, LevelEnterShowsTheInterstitialBehindTheWaitScreenOnceAndReloadsOnClo
     ASSERT_TRUE(RunUntil([] { return LocalAdNetwork::Get().showingAd() != 0; }, 2));
     EXPECT_TRUE(engine::Overlay::Get().takesAllInput());
     Run(0.5f);
-    EXPECT_EQ(Manager().interstitialImpressions, 1) << "shown once, by the wait screen only";
+    EXPECT_EQ(GameManager::Instance->AnalyticsTotalInterstitialImpressions, 1)
+        << "shown once, by the wait screen only";
     Network().PressClose();
     ASSERT_TRUE(RunUntil([] { return !AdMob_Manager::instance->isIntLoadingScreenActive; }, 1));
     EXPECT_FALSE(Manager().interstitialWaitScreen->activeSelf());
@@ -189,6 +190,7 @@ TEST_F(Ads, NestedOverlaysGiveTheBannerBackOnlyWhenTheLastIsGone) {
     Manager().HideBannerAd(true);
     Manager().ShowBannerAd(0, true);
     EXPECT_TRUE(Manager().bannerIsVisible[0]) << "a forced show gives it back at once";
+    EXPECT_EQ(GameManager::Instance->AnalyticsTotalBannerImpressions, 3) << "counted on every Shown event";
 }
 
 TEST_F(Ads, AMissingBannerSlotDoesNothingAndLogs) {
@@ -263,10 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Ads, ALateConsentAnswerAfterTheTimeOutIsIgnored) {
     engine::Settings::Override("consent.region", "eea");
+    // Both the first frame's update and the launch flow's answer come after 400 frames.
+    engine::Settings::Override("consent.latency_frames", "400");
     Boot();
-    // Both the first frame's update and the launch flow's answer after 400 frames.
-    LocalConsentService::Get().ScriptNextCall({400, std::nullopt, true});
-    LocalConsentService::Get().ScriptNextCall({400, std::nullopt, true});
     ASSERT_TRUE(RunUntil([] { return Active() == Screen::BikeSelect; }, 6.5f));
     EXPECT_TRUE(PersonalisationManager::instance->didAuthRequestTimeout);
     Run(2);
