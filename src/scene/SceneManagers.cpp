@@ -21,7 +21,6 @@
 #include "platform/engine/Settings.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
-#include "services/RatingPopupManager.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
 #include "ui/ClickLockManager.h"
 #include "ui/IngameMessageManager.h"
@@ -32,6 +31,7 @@
 #include "vehicle/VehicleManager.h"
 #include "world/CityMapLoader.h"
 #include "world/CollectableManager.h"
+#include "world/CollectableModels.h"
 #include "world/MapSelectionManager.h"
 #include "world/MiscUIManager.h"
 
@@ -122,10 +122,11 @@ void BuildManagers(SceneBuild& build) {
 
     auto* collectables = Manager<CollectableManager>("CollectableManager");
     collectables->LoadPlacementTable(CityMapLoader::Directory() + "/collectables.json");
+    CollectableModels::Assign(*collectables);
     build.vehicles = Manager<VehicleManager>("VehicleManager");
     build.vehicles->LoadCatalogue(content.contentDirectory);
     auto* save = Manager<SaveDataManager>("SaveDataManager");
-    save->EncryptionKey = engine::Settings::GetString("save.encryption_key");
+    save->EncryptionKey = engine::Settings::GetString(SaveDataManager::EncryptionKeySetting);
 
     GameManager& game = *(build.game = Manager<GameManager>("GameManager"));
     game.mapSize = content.mapSize;
@@ -153,6 +154,9 @@ void BuildManagers(SceneBuild& build) {
     BuildSounds(build);
     build.misc = Manager<MiscUIManager>("MiscUIManager");
     build.mapSelection = Manager<MapSelectionManager>("MapSelectionManager");
+    build.mapSelection->requiredStuntJumps = content.map1RequiredStuntJumps;
+    build.mapSelection->requiredStarsAndTrophies = content.map1RequiredStarsAndTrophies;
+    build.mapSelection->requiredBikes = content.map1RequiredBikes;
 
     build.camera = BuildMainCamera(content);
     build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
@@ -165,7 +169,7 @@ void BuildManagers(SceneBuild& build) {
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<RewardAdManager>("RewardAdManager");
     Manager<IAS_Manager>("IAS_Manager");
-    Manager<RatingPopupManager>("RatingPopupManager");
+    BuildServices(build);
 }
 
 }  // namespace scene
