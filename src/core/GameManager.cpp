@@ -99,9 +99,15 @@ void GameManager::Awake() {
         TouchModeFirstObjRef = ControllerInputToggleObjects[0]->activeSelf();
     PersonalisationManager::OnRequestPersonalisationScreenShow.Add(&GameManager::OnPersonalisationScreenShow);
     PersonalisationManager::OnRequestPersonalisationScreenHide.Add(&GameManager::OnPersonalisationScreenHide);
+    // Impressions count on the Shown events, for the session-exit events.
+    interstitialShownToken_ =
+        AdMob_Manager::OnInterstitialAdShown.Add([this] { ++AnalyticsTotalInterstitialImpressions; });
+    bannerShownToken_ = AdMob_Manager::OnBannerAdShown.Add([this] { ++AnalyticsTotalBannerImpressions; });
 }
 
 void GameManager::OnDestroy() {
+    AdMob_Manager::OnInterstitialAdShown.Remove(interstitialShownToken_);
+    AdMob_Manager::OnBannerAdShown.Remove(bannerShownToken_);
     if (Instance != this) return;
     PersonalisationManager::OnRequestPersonalisationScreenShow.Remove(
         &GameManager::OnPersonalisationScreenShow);

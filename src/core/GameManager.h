@@ -54,6 +54,7 @@ public:
     int AnalyticsTotalRefuels = 0;
     int AnalyticsTotalInterstitialImpressions = 0;
     int AnalyticsTotalBannerImpressions = 0;
+    int interstitialShownToken_ = 0, bannerShownToken_ = 0;  // listening to the ad manager
 
     // ---- scene data
     float MaxInterstitialWaitTime = 3;

@@ -5,6 +5,7 @@
 
 #include "ads/AdMob_Manager.h"
 #include "ads/PersonalisationManager.h"
+#include "ads/RewardAdManager.h"
 #include "core/AccelerometerManager.h"
 #include "core/CashManager.h"
 #include "core/ControlSelectManager.h"
@@ -37,6 +38,24 @@
 namespace scene {
 
 namespace {
+
+// The ad unit ids of this build: the local ad network answers them. Slot 0 of the banners is the
+// screens' smart banner, slot 1 the pause screen's square banner.
+AdMob_Manager::PlatformData LocalAdUnits() {
+    AdMob_Manager::PlatformAdData android;
+    android.appId = "local-app~drivora";
+    android.interstitialFloorData = {
+        {{"local/interstitial/high", "local/interstitial/mid", "local/interstitial/low"}}};
+    android.bannerFloorData = {{{"local/banner/high", "local/banner/low"}},
+                               {{"local/square/high", "local/square/low"}}};
+    android.rewardFloorData = {{{"local/reward/high", "local/reward/low"}}};
+    android.rewardedInterstitialFloorData = {{{"local/rewarded_interstitial"}}};
+    AdMob_Manager::PlatformData data;
+    data.AndroidAdData = android;
+    data.ThirdPartyAndroidAdData = android;
+    data.IosAdData = android;
+    return data;
+}
 
 template <typename T>
 T* Manager(const char* name) {
@@ -143,7 +162,12 @@ void BuildManagers(SceneBuild& build) {
     build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
 
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
+    build.ads->platformAdData = LocalAdUnits();
+    // Adverts are opt-in on this machine ("ads.enabled"): the recorded runs and the game-flow tests
+    // ride without them.
+    build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", false);
     Manager<PersonalisationManager>("PersonalisationManager");
+    Manager<RewardAdManager>("RewardAdManager");
     Manager<IAS_Manager>("IAS_Manager");
     BuildServices(build);
 }

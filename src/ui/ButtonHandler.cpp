@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ads/PersonalisationManager.h"
+#include "ads/RewardAdManager.h"
 #include "core/AccelerometerManager.h"
 #include "core/ControlSelectManager.h"
 #include "core/GameManager.h"
@@ -286,11 +287,14 @@ bool ButtonHandler::PerformAction() {
         case Type::ControlSelectRightHanded:
             if (controls) controls->SelectRightHandedControls();
             return true;
-        case Type::IABRewardAd:
-            // No rewarded ad can be ready before rewarded ads land (docs/pending.md).
-            if (Popup())
+        case Type::IABRewardAd: {
+            RewardAdManager* rewards = RewardAdManager::Instance();
+            if (!rewards->IsRewardAdReady() && Popup())
                 Popup()->ShowMessage("AD NOT READY!", "CHECK YOUR INTERNET CONNECTION AND TRY AGAIN LATER!");
+            // With no advert ready this only asks for one.
+            rewards->ShowRewardAd(RewardAdManager::kCoinsReward);
             return true;
+        }
         case Type::RefuelContinue:
             if (RefuelingButton::Instance) RefuelingButton::Instance->RefuelButtonClick();
             return true;
