@@ -2,6 +2,9 @@
 // traffic cars moved along their lanes, 10 dynamic cars on four wheel colliders driving in circles
 // at about 8 m/s, and a 2000 x 2000 m static road mesh over flat ground; optionally thousands of
 // static building boxes, which every step checks for moves by hand.
+// Also a world at rest: the city's frozen props (kinematic, frozen, some with their collider on)
+// and crates asleep on the ground, with nothing moving; it should cost little more than Bullet's
+// own bookkeeping, whatever the number of props.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -118,5 +121,50 @@ void BM_PhysicsStepCity(benchmark::State& state) {
 }
 // The argument is the number of static building boxes besides the road mesh.
 BENCHMARK(BM_PhysicsStepCity)->Arg(0)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Frozen props as the city places them, a tenth of them seen (collider on), and 100 crates asleep.
+struct RestingCity {
+    Runtime runtime;
+    PhysicsWorld world;
+    std::vector<Rigidbody*> bodies;
+
+    explicit RestingCity(int props) {
+        Log::SetQuiet(true);
+        auto* ground = GameObject::Create("ground");
+        ground->transform().SetPosition({0, -1, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({2000, 2, 2000});
+        for (int i = 0; i < props; ++i) {
+            auto* prop = GameObject::Create("prop");
+            prop->transform().SetPosition({-900.0f + (i % 60) * 30, 0, -900.0f + (i / 60 % 60) * 30});
+            auto* collider = prop->AddComponent<BoxCollider>();
+            collider->SetCenter({0, 0.5f, 0});
+            collider->SetEnabled(i % 10 == 0);
+            auto* body = prop->AddComponent<Rigidbody>();
+            body->SetIsKinematic(true);
+            body->SetDetectCollisions(false);
+            body->SetUseGravity(false);
+            body->SetConstraints(Rigidbody::FreezeAll);
+            bodies.push_back(body);
+        }
+        for (int i = 0; i < 100; ++i) {
+            auto* crate = GameObject::Create("crate");
+            crate->transform().SetPosition({-500.0f + i * 10, 0.5f, 15});
+            crate->AddComponent<BoxCollider>();
+            bodies.push_back(crate->AddComponent<Rigidbody>());
+            bodies.back()->Sleep();
+        }
+        for (int i = 0; i < 150; ++i) runtime.Frame(0.02f);  // past the two seconds to fall asleep
+    }
+};
+
+void BM_PhysicsStepAtRest(benchmark::State& state) {
+    RestingCity city(static_cast<int>(state.range(0)));
+    for (auto _ : state) city.runtime.Frame(0.02f);
+    int sleeping = 0;
+    for (const Rigidbody* body : city.bodies) sleeping += body->IsSleeping();
+    state.counters["sleeping bodies"] = sleeping;
+}
+// The argument is the number of frozen props.
+BENCHMARK(BM_PhysicsStepAtRest)->Arg(0)->Arg(1500)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

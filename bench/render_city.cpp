@@ -43,6 +43,8 @@ struct RidingView {
     RidingView() {
         engine::Log::SetQuiet(true);
         engine::WindowHost::Options options;
+        options.width = 1280;
+        options.height = 720;
         options.vsync = false;
         host = engine::WindowHost::Create(runtime, options, &error);
         if (!host) return;

@@ -20,6 +20,10 @@ void AdMob_Manager::HideBannerAd(bool /*isOverlay*/) {}
 
 void AdMob_Manager::HideBannerAd(int /*bannerRefId*/, bool /*isOverlay*/) {}
 
+void AdMob_Manager::DestroyBannerAd(bool /*forceDestroy*/) {}
+
+void AdMob_Manager::OpenAdInspector() {}
+
 void AdMob_Manager::LoadBannerAd(AdSize /*adSize*/, AdPosition /*adPosition*/, bool /*displayImmediately*/,
                                  int /*bannerRefId*/) {}
 

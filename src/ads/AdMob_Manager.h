@@ -53,6 +53,11 @@ public:
     void ShowBannerAd(int bannerRefId, bool forceShow);
     void HideBannerAd(bool isOverlay);
     void HideBannerAd(int bannerRefId, bool isOverlay);
+    void DestroyBannerAd(bool forceDestroy);
+
+    // ---- the developer menu
+    // Opens the ads SDK's inspector (test devices and development builds only).
+    void OpenAdInspector();
 
 protected:
     void Awake() override;

@@ -47,3 +47,5 @@ void PersonalisationManager::DoAuthFlow(std::function<void()> onCompleteCallback
 }
 
 void PersonalisationManager::OnContinueButtonClicked() {}
+
+void PersonalisationManager::ResetConsent() {}

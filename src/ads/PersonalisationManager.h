@@ -35,6 +35,8 @@ public:
                     const std::string& clickLockString);
     // The explanation screen's continue button.
     void OnContinueButtonClicked();
+    // Forgets the player's consent answers, so the next launch asks again.
+    void ResetConsent();
 
 protected:
     void Awake() override;

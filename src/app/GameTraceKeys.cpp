@@ -14,6 +14,7 @@
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/VehicleManager.h"
+#include "world/CollectableManager.h"
 
 namespace app {
 namespace {
@@ -107,6 +108,16 @@ GameTraceKeys::GameTraceKeys() {
         line.Number(FuelManager::Instance->RemainingFuel);
     }));
     keys_.push_back(engine::TraceKeys::Add("bike", TraceOrder::Bike, &WriteBike));
+    keys_.push_back(engine::TraceKeys::Add("collected", TraceOrder::Collected, [](TraceLine& line) {
+        const CollectableManager* collectables = CollectableManager::instance;
+        if (!collectables) return line.Null();
+        using Type = CollectableManager::CollectableType;
+        line.BeginObject();
+        line.Key("stars").Int(collectables->GetTotalCollected(Type::Star, -1));
+        line.Key("trophies").Int(collectables->GetTotalCollected(Type::Trophy, -1));
+        line.Key("jumps").Int(collectables->GetTotalCollected(Type::StuntJump, -1));
+        line.EndObject();
+    }));
 }
 
 }  // namespace app

@@ -11,6 +11,8 @@
 
 #include "app/GameTraceKeys.h"
 #include "app/StartRoute.h"
+#include "app/WindowPlacement.h"
+#include "platform/device/FileOpener.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
 #include "platform/engine/Log.h"
@@ -30,6 +32,8 @@
 #include "platform/storage/PreferenceStore.h"
 #include "scene/GameServices.h"
 #include "scene/MainScene.h"
+#include "scene/SceneContent.h"
+#include "ui/ScreenManager.h"
 
 namespace app {
 namespace {
@@ -144,6 +148,13 @@ void PlaySession::BeforeFrame(double deltaTime) {
 }
 
 void PlaySession::AfterFrame() {
+    if (narrateScreens_ && ScreenManager::instance) {
+        const ScreenManager::ScreenType screen = ScreenManager::instance->activeScreen;
+        if (static_cast<int>(screen) != lastScreen_) {
+            lastScreen_ = static_cast<int>(screen);
+            engine::Log::Info("Screen: {}", GameTraceKeys::ScreenName(screen));
+        }
+    }
     if (loop_ && player_->finished() && (!route_ || route_->arrived())) loop_->Stop(0);
 }
 
@@ -191,6 +202,10 @@ int PlaySession::Prepare(engine::InputScript& script, File& recording, File& tra
             engine::Log::Info("A scripted run does not open links; it would have opened '{}'.", url);
             return true;
         });
+        engine::FileOpener::SetPathOpener([](const std::string& path) {
+            engine::Log::Info("A scripted run does not open folders; it would have opened '{}'.", path);
+            return true;
+        });
     }
     return 0;
 }
@@ -219,11 +234,13 @@ int PlaySession::Run() {
             return recorder->Wrap(std::move(source));
         })
                  : scene::GameServices::InputWrapper();
+    engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
+    SceneContent::ApplyApplicationIdentity(SceneContent::Directory());
     // The host comes first: the scene reads the screen's size as it is built.
     std::unique_ptr<engine::RenderHost> host;
     if (!options_.headless) {
         std::string error;
-        host = engine::WindowHost::Create(runtime, {}, &error);
+        host = engine::WindowHost::Create(runtime, WindowPlacement::Restore(), &error);
         if (!host) engine::Log::Warning("No window could be opened ({}); running headless instead.", error);
     }
     if (!host)
@@ -236,7 +253,6 @@ int PlaySession::Run() {
         !window || options_.frameTime > 0 || !script.frames.empty() || options_.scripted());
     engine::Log::Info("Render quality: {}{}.", engine::RenderQuality::Name(engine::RenderQuality::level()),
                       engine::RenderQuality::adaptive() ? " (automatic)" : "");
-    if (window) engine::Log::SetLogFile(engine::Application::persistentDataPath() + "/drivora.log");
     scene::GameServices services = window ? scene::GameServices::ForWindow(*window, recordInput)
                                           : scene::GameServices::Headless(recordInput);
     scene::RegisterMainScene();
@@ -259,6 +275,7 @@ int PlaySession::Run() {
     std::optional<engine::StateTrace> stateTrace;
     if (trace) stateTrace.emplace(trace.get(), options_.traceEvery);
 
+    narrateScreens_ = !window;
     loop.AddObserver(*this);
     loop.AddObserver(player);
     if (recorder) loop.AddObserver(*recorder);
@@ -282,7 +299,9 @@ int PlaySession::Run() {
                   : window || endsWithScript || !run.frameTimes.empty() ? 0
                                                                         : 10;
     int status = host->Run(loop, run);
-    engine::Log::Info("Drivora stopped after {} frames.", engine::Time::frameCount());
+    if (window) WindowPlacement::Remember(*window);
+    engine::Log::Info("{} stopped after {} frames.", engine::Application::productName(),
+                      engine::Time::frameCount());
     if (!player.failure().empty()) Complain(options_.inputPath + ": " + player.failure());
     if (route && !route->failure().empty()) Complain(route->failure());
     if (!options_.screenshot.empty() && !host->SaveScreenshot(options_.screenshot) && status == 0)

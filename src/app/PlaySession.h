@@ -35,8 +35,8 @@ public:
     // Runs the game; answers the exit status (see CommandLine::PrintUsage).
     int Run();
 
-    // FrameLoop::Observer: moves the manual clock on, and ends a headless scripted run when its
-    // script and route are done.
+    // FrameLoop::Observer: moves the manual clock on, ends a headless scripted run when its script
+    // and route are done, and headless, logs each screen the game reaches.
     void BeforeFrame(double deltaTime) override;
     void AfterFrame() override;
 
@@ -64,6 +64,9 @@ private:
     const engine::ScriptPlayer* player_ = nullptr;
     const StartRoute* route_ = nullptr;
     std::vector<engine::FrameLoop::Observer*> extraObservers_;
+    // Headless, the log says which screen the game reached, one line per change.
+    bool narrateScreens_ = false;
+    int lastScreen_ = -1;
 };
 
 }  // namespace app

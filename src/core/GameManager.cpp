@@ -534,8 +534,10 @@ void GameManager::PurchaseMap2() {
 }
 
 void GameManager::OpenMoreGamesLinkThenQuit() {
-    if (RatingPopupManager::instance) RatingPopupManager::instance->OpenMoreGamesLink();
-    engine::Application::Quit();
+    // Where the store has no link, the popup saying what to search for must be read first: quit on
+    // its confirm.
+    if (!RatingPopupManager::instance) return engine::Application::Quit();
+    RatingPopupManager::instance->OpenMoreGamesLink([] { engine::Application::Quit(); });
 }
 
 void GameManager::CarDestroyed() {

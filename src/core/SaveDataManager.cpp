@@ -9,6 +9,7 @@
 #include "platform/codec/XorText.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
+#include "platform/engine/Settings.h"
 #include "platform/storage/PreferenceStore.h"
 #include "vehicle/VehicleManager.h"
 #include "world/CollectableManager.h"
@@ -44,6 +45,11 @@ bool IsSpareKey(std::string_view key, std::string_view base) {
 }
 
 }  // namespace
+
+void SaveDataManager::RegisterSettingDefaults() {
+    // 14 characters below code 256; a build may set another, but stores already written need this one.
+    engine::Settings::SetDefault(EncryptionKeySetting, "Kq7#mZ2!pX9&vR");
+}
 
 void SaveDataManager::Awake() {
     if (!core::ClaimInstance(Instance, this)) return;

@@ -43,6 +43,10 @@ public:
     // XOR key of the stored texts: the EncryptionKey setting, 14 characters with codes below 256.
     // Refused at wake-up when it is anything else; it never appears in the log.
     std::string EncryptionKey;
+    // The setting that holds it, and its default registered for the game and its tools alike (the
+    // stores on players' devices were written with it).
+    static constexpr std::string_view EncryptionKeySetting = "save.encryption_key";
+    static void RegisterSettingDefaults();
     // Length from which the XOR pass masks only every n-th unit.
     int IterationLimit = 500;
     // Library name written in the records' class records.

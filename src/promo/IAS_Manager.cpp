@@ -1,6 +1,73 @@
 #include "promo/IAS_Manager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+
 #include "core/ManagerInstance.h"
+#include "platform/codec/Base64.h"
+#include "platform/codec/Json.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/net/NetworkSettings.h"
+#include "platform/storage/PreferenceStore.h"
+#include "promo/IASAdvertDataCodec.h"
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+struct CatalogueRow {
+    std::string_view store;
+    int number;
+};
+
+// Distribution-portal stores with a catalogue of their own; all on the primary host.
+constexpr CatalogueRow PortalCatalogues[] = {
+    {"SAMSUNGGALAXYSTORE", 11},
+    {"QOOAPP", 15},
+    {"ONESTORE", 12},
+    {"APPTUTTI", 19},
+    {"XIAOMI", 13},
+    {"XIAOMISTORE", 13},
+    {"XIAOMISTORECN", 13},
+    {"HUAWEI", 14},
+    {"UPTODOWN", 17},
+    {"LEGIONREALM", 18},
+    {"SHAREIT", 20},
+    {"JIOGAMESSTORE", 16},
+    {"JIO", 16},
+};
+
+// Only these extensions name cache files; anything else gives a file without one.
+constexpr std::string_view AllowedExtensions[] = {".png", ".jpg", ".jpeg"};
+
+// The value of a string key, or nothing when the key is missing or holds something else.
+std::optional<std::string> StringAt(const nlohmann::json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+template <typename T>
+T NumberAt(const nlohmann::json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_number_integer() ? it->get<T>() : T{};
+}
+
+}  // namespace
 
 void IAS_Manager::Awake() {
     core::ClaimInstance(instance, this);
@@ -10,4 +77,390 @@ void IAS_Manager::OnDestroy() {
     core::ReleaseInstance(instance, this);
 }
 
-void IAS_Manager::RefreshBanners(IASAdSize /*adSize*/, bool /*forceChangeActive*/) {}
+void IAS_Manager::Update() {
+    pings_.remove_if([](const engine::HttpRequest& ping) { return ping.isDone(); });
+    if (!storeSupportsIAS || framesUntilIASSave <= 0) return;
+    if (--framesUntilIASSave == 0) SaveIASData(true);
+}
+
+void IAS_Manager::OnApplicationPause(bool paused) {
+    // A paused app may be killed without hearing of it, so the pause writes what the quit would have;
+    // the flag then keeps the quit from writing again. Resuming clears it.
+    if (paused && storeSupportsIAS && !hasQuitForceSaveBeenCalled) SaveIASData(true);
+    hasQuitForceSaveBeenCalled = paused;
+}
+
+void IAS_Manager::OnApplicationQuit() {
+    if (!storeSupportsIAS || hasQuitForceSaveBeenCalled) return;
+    SaveIASData(true);
+    hasQuitForceSaveBeenCalled = true;
+}
+
+bool IAS_Manager::LoadIASData() {
+    const std::string text = engine::PreferenceStore::Get().GetString("IASAdvertData");
+    std::optional<AdJsonFileData> loaded = text.empty() ? std::nullopt : DecodeIASData(text);
+    advertData = loaded ? std::move(*loaded) : AdJsonFileData{};
+    return loaded.has_value();
+}
+
+void IAS_Manager::SaveIASData(bool forceSave) {
+    if (!forceSave) {
+        framesUntilIASSave = 200;
+        return;
+    }
+    framesUntilIASSave = -1;
+    if (advertData.slotInts.empty()) return;
+    engine::PreferenceStore::Get().SetString("IASAdvertData", EncodeIASData());
+}
+
+std::string IAS_Manager::EncodeIASData() const {
+    return engine::Base64::Encode(IASAdvertDataCodec::Write(advertData));
+}
+
+std::optional<AdJsonFileData> IAS_Manager::DecodeIASData(std::string_view text) {
+    auto bytes = engine::Base64::Decode(text);
+    if (!bytes) {
+        engine::Log::Error("IAS data corrupt - it will be rebuilt | {}", bytes.error());
+        return std::nullopt;
+    }
+    auto data = IASAdvertDataCodec::Read(*bytes);
+    if (!data) {
+        engine::Log::Info("IAS data format has changed - it will be rebuilt");
+        return std::nullopt;
+    }
+    for (AdSlotData& slot : data->slotInts)
+        for (AdData& ad : slot.advert) {
+            ad.adTextureId = -1;
+            ad.isTextureReady = false;
+            ad.isDownloading = false;
+        }
+    return std::move(*data);
+}
+
+void IAS_Manager::OnImpression(int adId) {
+    Track(loggedImpressions, adId, "/track/", "impression");
+}
+
+void IAS_Manager::OnClick(int adId) {
+    Track(loggedClicks, adId, "/click/", "click");
+}
+
+void IAS_Manager::Track(std::vector<int>& logged, int adId, const char* kind, const char* what) {
+    if (!storeSupportsIAS || adId < 0 || std::find(logged.begin(), logged.end(), adId) != logged.end())
+        return;
+    logged.push_back(adId);
+    const std::string url = "https://" + engine::NetworkSettings::PrimaryPromotionHost() + kind +
+                            std::to_string(activeSlotId) + "/" + std::to_string(adId);
+    Verbose(std::string("Logging IAS ") + what + " to: " + url);
+    PingURL(url);
+}
+
+void IAS_Manager::PingURL(const std::string& url) {
+    SendPing(url, false);
+}
+
+void IAS_Manager::RetryFailedPings() {
+    const std::map<std::string, int> failed = failedPingURLs;  // answers may change the map
+    for (const auto& [url, count] : failed)
+        for (int k = 0; k < count; ++k) SendPing(url, true);
+}
+
+void IAS_Manager::SendPing(const std::string& url, bool retry) {
+    ++activePings;
+    pings_.push_back(engine::HttpRequest::GetText(url));
+    pings_.back().OnComplete([this, url, retry](const engine::HttpResponse& answer) {
+        --activePings;
+        const bool delivered = answer.succeeded() && answer.responseCode == 200;
+        if (!retry) {
+            Verbose((delivered ? "Successfully pinged: " : "Ping failed, it will retry soon: ") + url);
+            if (!delivered) ++failedPingURLs[url];
+        } else if (delivered) {
+            Verbose("Successful response retrying URL ping - " + url);
+            const auto entry = failedPingURLs.find(url);
+            if (entry != failedPingURLs.end() && --entry->second <= 0) failedPingURLs.erase(entry);
+        } else if (advancedLogging) {
+            engine::Log::Error("Invalid response retrying URL ping - {} response code: {}", url,
+                               answer.responseCode);
+        }
+    });
+}
+
+void IAS_Manager::Verbose(const std::string& line) const {
+    if (advancedLogging) engine::Log::Info("{}", line);
+}
+
+void IAS_Manager::ChooseCatalogue(std::string_view activeStore, std::string_view udpStore) {
+    int number = 0;
+    bool secondary = false;
+    if (activeStore == "GooglePlay") {
+        const bool own = bundleId.find("com.vantic.") != std::string::npos;
+        number = own ? (platform == Platform::TV ? 6 : 1) : (platform == Platform::TV ? 8 : 4);
+        secondary = !own;
+    } else if (activeStore == "Amazon") {
+        number = 2;
+    } else if (activeStore == "UDP") {
+        for (const CatalogueRow& row : PortalCatalogues)
+            if (row.store == udpStore) number = row.number;
+    }
+    if (number == 0) {
+        storeSupportsIAS = false;
+        activeJsonURL.clear();
+        engine::Log::Info("IAS not supported on this app store!");
+        return;
+    }
+    activeSlotId = number;
+    const std::string host = secondary ? engine::NetworkSettings::SecondaryPromotionHost()
+                                       : engine::NetworkSettings::PrimaryPromotionHost();
+    activeJsonURL = "https://" + host + "/ad/" + std::to_string(number) + ".json";
+    storeSupportsIAS = true;
+    engine::Log::Info("IAS Init [{}] {} ({}) ({})", internalScriptVersion, bundleId, appVersion,
+                      activeJsonURL.substr(activeJsonURL.rfind('/') + 1));
+}
+
+std::vector<std::string> IAS_Manager::ParsePackageList(std::string_view firstAnswer,
+                                                       std::string_view secondAnswer) {
+    std::string joined = std::string(firstAnswer.size() < 3 ? std::string_view() : firstAnswer);
+    joined += secondAnswer;
+    std::string_view text = Trim(joined);
+    if (!text.empty()) text.remove_suffix(1);  // the final comma
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view part = Trim(text.substr(0, comma));
+        if (!part.empty()) names.push_back(Lower(part));
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    }
+    return names;
+}
+
+bool IAS_Manager::IsPackageInstalled(std::string_view packageName) const {
+    const std::string name = Lower(packageName);
+    return std::any_of(installedApps.begin(), installedApps.end(),
+                       [&](const std::string& app) { return name.find(app) != std::string::npos; });
+}
+
+std::string IAS_Manager::ConvertToSecureProtocol(std::string_view url) {
+    std::string out(url);
+    for (size_t at = out.find("http://"); at != std::string::npos; at = out.find("http://", at + 8))
+        out.replace(at, 7, "https://");
+    return out;
+}
+
+std::string IAS_Manager::ImageExtension(std::string_view imgUrl) {
+    constexpr std::string_view segment = "/uploads/adverts/";
+    const size_t folder = imgUrl.find(segment);
+    if (folder == std::string_view::npos) return {};
+    const size_t dot = imgUrl.find('.', folder + segment.size());
+    if (dot == std::string_view::npos) return {};
+    size_t end = dot + 1;
+    while (end < imgUrl.size() && std::isalpha(static_cast<unsigned char>(imgUrl[end]))) ++end;
+    const std::string extension = Lower(imgUrl.substr(dot, end - dot));
+    for (std::string_view allowed : AllowedExtensions)
+        if (extension == allowed) return extension;
+    return {};
+}
+
+bool IAS_Manager::MergeCatalogue(std::string_view body, const std::optional<AdJsonFileData>& cached,
+                                 bool googlePlay, std::string& error, bool& anyNew) {
+    anyNew = false;
+    if (body.find("There was an error") != std::string_view::npos) {
+        error = "IAS JSON download error! Serverside system error!";
+        return false;
+    }
+    if (body.empty()) {
+        error = "IAS JSON download error! Empty JSON!";
+        return false;
+    }
+    auto document = engine::Json::Parse(body);
+    if (!document) {
+        error = "IAS JSON data invalid - " + document.error();
+        return false;
+    }
+    if (document->is_null() || !document->is_object()) {
+        error = "IAS temp advert data null!";
+        return false;
+    }
+    const auto slots = document->find("slots");
+    if (slots == document->end() || !slots->is_array() || slots->empty()) {
+        error = "IAS temp advert data no slots!";
+        return false;
+    }
+
+    // Merged into a copy: a malformed entry stops the merge with the stored catalogue untouched.
+    AdJsonFileData merged;
+    for (int n = 1; n <= SlotCount; ++n) merged.slotInts.push_back(AdSlotData{n, {}, 0, 0});
+    for (const nlohmann::json& entry : *slots) {
+        const std::optional<std::string> slotid =
+            entry.is_object() ? StringAt(entry, "slotid") : std::nullopt;
+        const std::optional<std::string> adurl = entry.is_object() ? StringAt(entry, "adurl") : std::nullopt;
+        if (!slotid || !adurl) {
+            Verbose("Missing slot parameter! slotid or adurl");
+            continue;
+        }
+        std::string digits, letters;
+        for (char c : *slotid) {
+            if (c >= '0' && c <= '9') digits += c;
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters += c;
+        }
+        int32_t number = 0;
+        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (digits.empty() || parsed.ec != std::errc() || number < 1 || number > SlotCount) {
+            error = "Failed to parse slot int from '" + *slotid + "'";
+            return false;
+        }
+        if (letters.size() != 1) {
+            error = "Failed to parse slot char from '" + *slotid + "'";
+            return false;
+        }
+        const char letter = letters[0];
+        const size_t slotIndex = static_cast<size_t>(number - 1);
+        AdSlotData& slot = merged.slotInts[slotIndex];
+        auto advert = std::find_if(slot.advert.begin(), slot.advert.end(), [&](const AdData& ad) {
+            return ad.slotChar == static_cast<char16_t>(letter);
+        });
+        if (advert == slot.advert.end()) {
+            slot.advert.push_back(AdData{});
+            slot.advert.back().slotChar = static_cast<char16_t>(letter);
+            advert = slot.advert.end() - 1;
+        }
+        const size_t adIndex = static_cast<size_t>(advert - slot.advert.begin());
+
+        AdData& ad = *advert;
+        if (googlePlay) {
+            const size_t id = adurl->find("id=");
+            ad.packageName = id == std::string::npos
+                                 ? std::string()
+                                 : adurl->substr(id + 3, adurl->find_first_of("&?", id + 3) - id - 3);
+        } else {
+            ad.packageName = *adurl;
+        }
+        const std::string animatedUrl = StringAt(entry, "animated_imgurl").value_or("");
+        ad.hasAnimatedImage = enableAnimatedAdSupport && !animatedUrl.empty();
+        ad.imgUrl = ConvertToSecureProtocol(ad.hasAnimatedImage ? animatedUrl
+                                                                : StringAt(entry, "imgurl").value_or(""));
+        ad.adUniqueId = NumberAt<int32_t>(entry, "adid");
+        // Cache file names come from the parsed number and letter only, never from the text itself.
+        ad.fileName = std::to_string(number) + letter + (ad.hasAnimatedImage ? "_animated" : "") +
+                      ImageExtension(ad.imgUrl);
+        ad.isSelf = !bundleId.empty() && ad.packageName.find(bundleId) != std::string::npos;
+        const auto active = entry.find("active");
+        ad.isActive = active != entry.end() && active->is_boolean() && active->get<bool>();
+        ad.isInstalled = IsPackageInstalled(ad.packageName);
+        ad.adUrl = *adurl;
+
+        const int64_t updatetime = NumberAt<int64_t>(entry, "updatetime");
+        const bool haveCached = cached && slotIndex < cached->slotInts.size() &&
+                                adIndex < cached->slotInts[slotIndex].advert.size();
+        if (haveCached) {
+            const AdSlotData& cachedSlot = cached->slotInts[slotIndex];
+            const AdData& before = cachedSlot.advert[adIndex];
+            const bool current = before.lastUpdated != 0 && before.lastUpdated >= updatetime;
+            ad.isTextureFileCached = current && before.isTextureFileCached;
+            if (!current) Verbose("Slot " + *slotid + "has changed! We will download new IAS ad data..");
+            slot.lastSlotId = cachedSlot.lastSlotId;
+            slot.lastBackscreenId = cachedSlot.lastBackscreenId;
+        } else {
+            Verbose("Slot " + *slotid + " does not yet have cached data stored..");
+            anyNew = true;
+        }
+        ad.newUpdateTime = updatetime;
+    }
+    advertData = std::move(merged);
+    return true;
+}
+
+const AdSlotData* IAS_Manager::GetAdSlotData(IASAdSize adSize) const {
+    for (const AdSlotData& slot : advertData.slotInts)
+        if (slot.slotInt == static_cast<int>(adSize)) return &slot;
+    return nullptr;
+}
+
+AdSlotData* IAS_Manager::GetAdSlotData(IASAdSize adSize) {
+    return const_cast<AdSlotData*>(std::as_const(*this).GetAdSlotData(adSize));
+}
+
+int IAS_Manager::GetSlotIndex(IASAdSize adSize) const {
+    const AdSlotData* slot = GetAdSlotData(adSize);
+    return slot ? static_cast<int>(slot - advertData.slotInts.data()) : -1;
+}
+
+int IAS_Manager::GetAdIndex(IASAdSize adSize, char slotChar) const {
+    const AdSlotData* slot = GetAdSlotData(adSize);
+    if (!slot) return -1;
+    for (size_t i = 0; i < slot->advert.size(); ++i)
+        if (slot->advert[i].slotChar == static_cast<char16_t>(slotChar)) return static_cast<int>(i);
+    return -1;
+}
+
+const AdData* IAS_Manager::GetAdDataByChar(IASAdSize adSize, char slotChar) const {
+    const int index = GetAdIndex(adSize, slotChar);
+    return index < 0 ? nullptr : &GetAdSlotData(adSize)->advert[static_cast<size_t>(index)];
+}
+
+const AdData* IAS_Manager::GetAdData(IASAdSize adSize, int offset) const {
+    return GetAdDataByChar(adSize, GetSlotChar(adSize, offset));
+}
+
+int IAS_Manager::GetMaxAdOffset(IASAdSize adSize) const {
+    return adSize == IASAdSize::Tall     ? tallBackscreenAds
+           : adSize == IASAdSize::Square ? squareBackscreenAds
+                                         : 0;
+}
+
+char IAS_Manager::GetSlotChar(IASAdSize adSize, int offset) const {
+    const AdSlotData* slot = GetAdSlotData(adSize);
+    if (!slot || slot->advert.empty()) return 0;
+    const int start = offset != 0 ? slot->lastBackscreenId : slot->lastSlotId + 1;
+    const int n = static_cast<int>(slot->advert.size());
+    const auto collect = [&](bool allowInstalled) {
+        std::vector<const AdData*> candidates;
+        for (int i = 0; i <= n; ++i) {
+            const char letter = static_cast<char>(slotIdDecimalOffset + std::abs(start + i) % n);
+            const AdData* ad = GetAdDataByChar(adSize, letter);
+            if (!ad || ad->isSelf || !ad->isActive || (ad->isInstalled && !allowInstalled)) continue;
+            const bool seen = std::any_of(candidates.begin(), candidates.end(), [&](const AdData* c) {
+                return c->slotChar == ad->slotChar || c->packageName == ad->packageName;
+            });
+            if (!seen) candidates.push_back(ad);
+        }
+        return candidates;
+    };
+    std::vector<const AdData*> candidates = collect(false);
+    const int backscreen = adSize == IASAdSize::Square ? squareBackscreenAds : tallBackscreenAds;
+    const bool firstPassStands =
+        offset > 0 ? static_cast<int>(candidates.size()) >= backscreen + 1 : !candidates.empty();
+    if (!firstPassStands) candidates = collect(true);
+    if (offset < 0 || static_cast<int>(candidates.size()) <= offset) return 0;
+    return static_cast<char>(candidates[static_cast<size_t>(offset)]->slotChar);
+}
+
+void IAS_Manager::IncSlotChar(IASAdSize adSize) {
+    if (std::find(blacklistedSlots.begin(), blacklistedSlots.end(), adSize) != blacklistedSlots.end()) return;
+    AdSlotData* slot = GetAdSlotData(adSize);
+    if (!slot) return;
+    slot->lastSlotId = GetSlotChar(adSize, 0) - slotIdDecimalOffset;
+    slot->lastBackscreenId = GetSlotChar(adSize, 1) - slotIdDecimalOffset;
+}
+
+void IAS_Manager::RandomizeAdSlots(AdJsonFileData& data) {
+    for (int number = 1;; ++number) {
+        auto slot = std::find_if(data.slotInts.begin(), data.slotInts.end(),
+                                 [&](const AdSlotData& s) { return s.slotInt == number; });
+        if (slot == data.slotInts.end()) return;
+        const int n = static_cast<int>(slot->advert.size());
+        const int r = n - 1 > 0 ? engine::Random::Range(0, n - 1) : 0;
+        slot->lastSlotId = r;
+        slot->lastBackscreenId = r + 1 < n ? r + 1 : 0;
+    }
+}
+
+void IAS_Manager::RefreshBanners(IASAdSize adSize, bool /*forceChangeActive*/) {
+    if (!instance || !instance->storeSupportsIAS) return;
+    if (instance->DoesSlotIntExist(adSize)) {
+        instance->Verbose("Refreshing banners for adSize: " + std::to_string(static_cast<int>(adSize)) +
+                          " has custom data? NO");
+        instance->IncSlotChar(adSize);
+    } else {
+        instance->Verbose("Refresh failed, blacklisted? Slot " + std::to_string(static_cast<int>(adSize)));
+    }
+}

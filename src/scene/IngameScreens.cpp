@@ -34,6 +34,7 @@ namespace {
 using ScreenType = ScreenManager::ScreenType;
 using TopBar = ScreenManager::MenuTopBarMode;
 using Banner = ScreenManager::SmartAdPositions;
+using Action = ButtonHandler::ButtonType;
 using ui::Pin;
 
 constexpr int Margin = 24;
@@ -44,7 +45,7 @@ constexpr int HudButtonStep = 96;
 
 // A button of the top-left row; `parent` is its group, `screen` what it is pinned to.
 ui::Button HudButton(const char* name, engine::Transform& parent, engine::Transform& screen, int slot,
-                     const char* icon, std::function<void()> onClick) {
+                     const char* icon, ui::Action onClick) {
     ui::Button button = ui::MakeButton(name, &parent, ui::Secondary, "", icon, HudButtonSize, HudButtonSize,
                                        std::move(onClick));
     Pin(*button.background, screen, 0, 1, Margin + HudButtonSize / 2 + slot * HudButtonStep,
@@ -194,15 +195,10 @@ void BuildIngameScreen(SceneBuild& build) {
 
     // ---- menu buttons (touch only): pause; the bike-select button with its flash; camera and flip
     engine::GameObject* pauseGroup = ui::Node("Pause Button", &root);
-    HudButton("Pause", pauseGroup->transform(), root, 0, "Pause", [] {
-        if (ScreenManager::instance) ScreenManager::instance->SetScreen(ScreenType::Pause, true, true);
-        if (GameManager::Instance) GameManager::Instance->SetPausedState(true);
-    });
+    HudButton("Pause", pauseGroup->transform(), root, 0, "Pause", Action::IngamePause);
     engine::GameObject* menuGroup = ui::Node("Menu Buttons", &root);
     engine::Transform& menu = menuGroup->transform();
-    ui::Button garage = HudButton("Garage", menu, root, 1, "Garage", [] {
-        if (GameManager::Instance) GameManager::Instance->GoGarage();
-    });
+    ui::Button garage = HudButton("Garage", menu, root, 1, "Garage", Action::IngameGarage);
     engine::Sprite* glow =
         ui::MakeSprite("Flash", &garage.background->transform(), "Panel_Rounded", engine::Color(0, 0, 0, 1),
                        HudButtonSize + 16, HudButtonSize + 16, 3);
@@ -213,15 +209,9 @@ void BuildIngameScreen(SceneBuild& build) {
     flash->style = engine::Tween::Style::PingPong;
     flash->SetEnabled(false);
     game.BikeSelectFlash = flash;
-    HudButton("Workshop", menu, root, 2, "Wrench", [] {
-        if (GameManager::Instance) GameManager::Instance->GoWorkshop();
-    });
-    HudButton("Camera", menu, root, 3, "Camera", [] {
-        if (CameraManager::Instance) CameraManager::Instance->NextCameraAngle();
-    });
-    HudButton("Flip", menu, root, 4, "Flip", [] {
-        if (VehicleManager::Instance) VehicleManager::Instance->FlipVehicle();
-    });
+    HudButton("Workshop", menu, root, 2, "Wrench", Action::IngameWorkshop);
+    HudButton("Camera", menu, root, 3, "Camera", Action::IngameCameraAngle);
+    HudButton("Flip", menu, root, 4, "Flip", Action::IngameFlipVehicle);
 
     // ---- counters, speed, fuel and the message line
     MiscUIManager& misc = *build.misc;
@@ -258,17 +248,6 @@ engine::Transform& Dialog(engine::Transform& screen, int width, int height, cons
     return ui::MakeTitledCard(screen, width, height, title, height / 2.0f - 56);
 }
 
-void ChangeControls() {
-    InputManager* input = InputManager::Instance;
-    if (input && input->IsControllerActive) {
-        VanticCore::DisplayToastMessage("You can only change controls while playing in touch mode!", 5);
-        if (input->MainController.RefName.find("keyboard") != std::string::npos)
-            input->ShowKeyboardControlHelpPopup();
-        return;
-    }
-    if (ControlSelectManager::instance) ControlSelectManager::instance->ShowControlSelection();
-}
-
 }  // namespace
 
 void BuildPauseScreen(SceneBuild& build) {
@@ -276,27 +255,14 @@ void BuildPauseScreen(SceneBuild& build) {
     engine::Transform& card = Dialog(screen.root(), 560, 580, "PAUSED");
     constexpr int width = 460, height = 74;
     screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
-                                      [] {
-                                          if (ScreenManager::instance)
-                                              ScreenManager::instance->SetScreen(ScreenType::Ingame, true,
-                                                                                 true);
-                                          if (AccelerometerManager::Instance)
-                                              AccelerometerManager::Instance->SetCalibrationAngle();
-                                          if (GameManager::Instance)
-                                              GameManager::Instance->SetPausedState(false);
-                                          IAS_Manager::RefreshBanners(IAS_Manager::IASAdSize::Square, false);
-                                      }),
+                                      Action::PauseResume),
                      true);
-    screen.Highlight(
-        ui::MakeButtonAt("Garage", card, ui::Secondary, "GARAGE", "Garage", 0, 62, width, height, [] {
-            if (GameManager::Instance) GameManager::Instance->GoGarage();
-        }));
-    screen.Highlight(
-        ui::MakeButtonAt("Workshop", card, ui::Secondary, "WORKSHOP", "Wrench", 0, -26, width, height, [] {
-            if (GameManager::Instance) GameManager::Instance->GoWorkshop();
-        }));
+    screen.Highlight(ui::MakeButtonAt("Garage", card, ui::Secondary, "GARAGE", "Garage", 0, 62, width, height,
+                                      Action::PauseGarage));
+    screen.Highlight(ui::MakeButtonAt("Workshop", card, ui::Secondary, "WORKSHOP", "Wrench", 0, -26, width,
+                                      height, Action::PauseWorkshop));
     screen.Highlight(ui::MakeButtonAt("Change Controls", card, ui::Secondary, "CHANGE CONTROLS", "Tilt", 0,
-                                      -114, width, height, ChangeControls));
+                                      -114, width, height, Action::PauseChangeControls));
     ui::Button handed = ui::MakeButtonAt("Handed Mode", card, ui::Secondary, "Switch to left handed mode", "",
                                          -64, -210, 332, 62, [] {
                                              if (GameManager::Instance)
@@ -322,23 +288,10 @@ void BuildBackscreen(SceneBuild& build) {
                                         ui::colors::TextDim, 520, 40, 2);
     ui::At(body->gameObject(), 0, 36);
     screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -80, 250, 76,
-                                      [] {
-                                          if (ScreenManager::instance) ScreenManager::instance->Back();
-                                      }),
+                                      Action::BackscreenResume),
                      true);
-    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76, [] {
-        MessagePopupManager* popup = MessagePopupManager::Instance;
-        if (!popup) {
-            engine::Application::Quit();
-            return;
-        }
-        popup->ShowMessage(
-            "THANKS FOR PLAYING!", "WANT TO CHECK OUT MORE OF OUR GAMES?",
-            [] {
-                if (GameManager::Instance) GameManager::Instance->OpenMoreGamesLinkThenQuit();
-            },
-            [] { engine::Application::Quit(); }, "QUIT & SHOW MORE GAMES", "JUST QUIT");
-    }));
+    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76,
+                                      Action::BackscreenQuit));
     EndScreen(build, screen);
 }
 
@@ -352,10 +305,8 @@ void BuildOutOfFuelScreen(SceneBuild& build) {
                                         ui::fonts::Body, ui::colors::TextDim, 540, 40, 2);
     ui::At(body->gameObject(), 0, -20);
 
-    ui::Button refuel =
-        ui::MakeButtonAt("Refuel", card, ui::Secondary, "Refueling", "Gas Station", 0, -110, 420, 88, [] {
-            if (RefuelingButton::Instance) RefuelingButton::Instance->RefuelButtonClick();
-        });
+    ui::Button refuel = ui::MakeButtonAt("Refuel", card, ui::Secondary, "Refueling", "Gas Station", 0, -110,
+                                         420, 88, Action::RefuelContinue);
     refuel.caption->SetAlignment(engine::Label::Alignment::Left);
     ui::Bar meter = ui::MakeBar("Meter", &card, 420, 12, ui::colors::Gold, 6);
     ui::At(meter.track->gameObject(), 0, -172);

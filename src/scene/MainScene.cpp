@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/SaveDataManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Settings.h"
@@ -51,9 +52,7 @@ void BuildMainScene(engine::Scene& /*scene*/) {
 }  // namespace
 
 void RegisterMainScene() {
-    // The key of the stored records (14 characters below code 256). Kept as a setting so that a
-    // build can change it without touching game logic; it is never logged.
-    engine::Settings::SetDefault("save.encryption_key", "Kq7#mZ2!pX9&vR");
+    SaveDataManager::RegisterSettingDefaults();
     engine::SceneManager::Register(MainSceneName, BuildMainScene);
 }
 

@@ -1,15 +1,20 @@
 // The garage menus: the shared top bar, bike select, rider select, the workshop and the level select.
 // The 3D bike or rider stands in the middle of the screen, so the menus keep to its sides.
+#include <cmath>
 #include <string>
 
 #include "core/GameManager.h"
+#include "platform/engine/Format.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Prefab.h"
+#include "platform/engine/Screen.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
+#include "services/ScreenshotManager.h"
+#include "ui/DebugActivator.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/VehicleManager.h"
@@ -24,6 +29,7 @@ using ScreenType = ScreenManager::ScreenType;
 using TopBar = ScreenManager::MenuTopBarMode;
 using Banner = ScreenManager::SmartAdPositions;
 using Category = VehicleManager::CustomisationCategory;
+using Action = ButtonHandler::ButtonType;
 using ui::Pin;
 
 constexpr int Margin = 24;
@@ -45,17 +51,47 @@ engine::Label* Title(engine::Transform& screen, const char* text) {
 // A button pinned to a point of the screen.
 ui::Button Pinned(const char* name, engine::Transform& screen, const ui::ButtonStyle& style,
                   const char* caption, const char* icon, float anchorX, float anchorY, int x, int y,
-                  int width, int height, std::function<void()> onClick) {
+                  int width, int height, ui::Action onClick) {
     ui::Button button =
         ui::MakeButton(name, &screen, style, caption, icon, width, height, std::move(onClick));
     Pin(*button.background, screen, anchorX, anchorY, x, y, width, height);
     return button;
 }
 
-// A counter pill of the top bar.
-engine::Label* TopBarCounter(const char* name, engine::Transform& bar, int slot, const char* icon) {
+// The workshop photo's frame: gold edges and the game's name around the area the photo takes, on a
+// 1280 by 720 reference screen from (20, 90); hidden except while the photo is taken.
+constexpr int PhotoX = 20, PhotoY = 90, PhotoWidth = 1240, PhotoHeight = 540;
+
+engine::Widget* ScreenshotFrame(engine::Transform& screen) {
+    engine::Widget* frame = ui::MakeArea("ScreenshotOverlay", &screen, PhotoWidth, PhotoHeight);
+    Pin(*frame, screen, 0, 1, PhotoX + PhotoWidth / 2, -(PhotoY + PhotoHeight / 2), PhotoWidth, PhotoHeight);
+    constexpr int edge = 6;
+    const struct {
+        float x, y;
+        int width, height;
+    } edges[] = {{0.5f, 1, PhotoWidth, edge},
+                 {0.5f, 0, PhotoWidth, edge},
+                 {0, 0.5f, edge, PhotoHeight},
+                 {1, 0.5f, edge, PhotoHeight}};
+    for (const auto& side : edges) {
+        engine::Sprite* bar = ui::MakeSprite("Edge", &frame->transform(), "WhiteSquare", ui::colors::Gold,
+                                             side.width, side.height, 9);
+        Pin(*bar, frame->transform(), side.x, side.y, 0, 0, side.width, side.height);
+    }
+    engine::Label* name =
+        ui::MakeLabel("Name", &frame->transform(), "DRIVORA", ui::fonts::Title, ui::colors::Gold, 400, 60, 9);
+    Pin(*name, frame->transform(), 0, 0, 220, 44, 400, 60);
+    frame->gameObject().SetActive(false);
+    return frame;
+}
+
+// A counter pill of the top bar; tapping it runs `action` (the counter's summary, or an offer).
+engine::Label* TopBarCounter(const char* name, engine::Transform& bar, int slot, const char* icon,
+                             Action action) {
     constexpr int width = 196, height = 52, step = 210;
     engine::Sprite* pill = ui::MakeSprite(name, &bar, "Panel_Rounded", ui::colors::Slate, width, height, 2);
+    pill->touchable = true;
+    pill->gameObject().AddComponent<ButtonHandler>()->ButtonActionType = action;
     Pin(*pill, bar, 1, 0.5f, -Margin - width / 2 - slot * step, 0, width, height);
     engine::Sprite* symbol = ui::MakeSprite("Icon", &pill->transform(), icon, ui::colors::Text, 36, 36, 3);
     ui::At(symbol->gameObject(), -width / 2.0f + 28, 0);
@@ -66,7 +102,7 @@ engine::Label* TopBarCounter(const char* name, engine::Transform& bar, int slot,
 }
 
 // The previous and next arrows beside the bike or rider on show.
-void BrowseArrows(ScreenParts& screen, std::function<void()> previous, std::function<void()> next) {
+void BrowseArrows(ScreenParts& screen, ui::Action previous, ui::Action next) {
     engine::Transform& root = screen.root();
     screen.Highlight(Pinned("Previous", root, ui::Secondary, "", "Arrow_Left", 0.5f, 0.5f, -230, -20, 84, 112,
                             std::move(previous)));
@@ -92,7 +128,7 @@ void StatRow(engine::Transform& card, int row, const char* prefix, engine::Handl
 // its place (shown instead while the choice is locked); both do the same.
 template <typename SelectUI>
 void ChoiceFooter(ScreenParts& screen, SelectUI& ui, const char* name, const char* caption, const char* icon,
-                  std::function<void()> choose) {
+                  ui::Action choose) {
     engine::Transform& root = screen.root();
     engine::Label* price =
         ui::MakeLabel("Price", &root, "", ui::fonts::Heading, ui::colors::Text, 320, 44, 2);
@@ -119,15 +155,14 @@ void BuildMenuTopBar(SceneBuild& build) {
     ui::Stretch(*strip, bar);
     strip->touchable = true;
 
-    ui::Button back =
-        Pinned("Back", bar, ui::Secondary, "", "Arrow_Left", 0, 0.5f, Margin + 44, 0, 88, 64, [] {
-            if (ScreenManager::instance) ScreenManager::instance->Back();
-        });
+    ui::Button back = Pinned("Back", bar, ui::Secondary, "", "Arrow_Left", 0, 0.5f, Margin + 44, 0, 88, 64,
+                             Action::MenuBarBack);
     MiscUIManager& misc = *build.misc;
-    misc.menuTopBarCreditsLabel = TopBarCounter("Credits", bar, 3, "Credit");
-    misc.menuTopBarStarsLabel = TopBarCounter("Stars", bar, 2, "Star");
-    misc.menuTopBarTrophiesLabel = TopBarCounter("Trophies", bar, 1, "Trophy");
-    misc.menuTopBarJumpsLabel = TopBarCounter("Jumps", bar, 0, "StuntJump");
+    misc.menuTopBarCreditsLabel = TopBarCounter("Credits", bar, 3, "Credit", Action::IABRewardAd);
+    misc.menuTopBarStarsLabel = TopBarCounter("Stars", bar, 2, "Star", Action::StarCollectablePopupInfo);
+    misc.menuTopBarTrophiesLabel =
+        TopBarCounter("Trophies", bar, 1, "Trophy", Action::TrophyCollectablePopupInfo);
+    misc.menuTopBarJumpsLabel = TopBarCounter("Jumps", bar, 0, "StuntJump", Action::StuntJumpPopupInfo);
 
     build.screens->menuTopBar = &panel->gameObject();
     build.screens->menuTopBarBackButton = back.object;
@@ -152,16 +187,11 @@ void BuildBikeSelectScreen(SceneBuild& build) {
     StatRow(card->transform(), 2, "HANDLING | ", ui.handlingLabel, ui.handlingBarWidget);
     StatRow(card->transform(), 3, "STRENGTH | ", ui.strengthLabel, ui.strengthBarWidget);
 
-    BrowseArrows(
-        screen, [] { VehicleManager::Instance->ChangeSelectedBike(-1); },
-        [] { VehicleManager::Instance->ChangeSelectedBike(1); });
+    BrowseArrows(screen, Action::BikeSelectPrevious, Action::BikeSelectNext);
     screen.Highlight(Pinned("Change Rider", root, ui::Secondary, "CHANGE RIDER", "Helmet", 0, 0, Margin + 170,
-                            70, 340, 84, [] {
-                                if (GameManager::Instance) GameManager::Instance->GoRiderSelect();
-                            }));
+                            70, 340, 84, Action::BikeSelectChangeRider));
 
-    ChoiceFooter(screen, ui, "Continue", "CONTINUE", "Arrow_Right",
-                 [] { VehicleManager::Instance->ContinueSelectedBike(); });
+    ChoiceFooter(screen, ui, "Continue", "CONTINUE", "Arrow_Right", Action::BikeSelectContinue);
     EndScreen(build, screen);
 }
 
@@ -171,11 +201,8 @@ void BuildRiderSelectScreen(SceneBuild& build) {
     VehicleManager::RiderSelectUI& ui = build.vehicles->riderSelectUI;
     Title(root, "CHOOSE YOUR RIDER");
 
-    BrowseArrows(
-        screen, [] { VehicleManager::Instance->ChangeSelectedRider(-1); },
-        [] { VehicleManager::Instance->ChangeSelectedRider(1); });
-    ChoiceFooter(screen, ui, "Select", "SELECT", "Tick",
-                 [] { VehicleManager::Instance->ContinueSelectedRider(); });
+    BrowseArrows(screen, Action::RiderSelectPrevious, Action::RiderSelectNext);
+    ChoiceFooter(screen, ui, "Select", "SELECT", "Tick", Action::RiderSelectContinue);
     EndScreen(build, screen);
 }
 
@@ -260,21 +287,26 @@ void BuildBikeCustomiseScreen(SceneBuild& build) {
         const char* caption;
         const char* icon;
         Category category;
+        Action action;
         engine::Handle<engine::Sprite>& background;
     };
     const CategoryButton categories[] = {
-        {"Paint", "PAINT", "paint-bucket", Category::Paint, ui.paintCategoryBGSprite},
-        {"Wheels", "WHEELS", "wheel", Category::Wheels, ui.wheelCategoryBGSprite},
-        {"Lights", "LIGHTS", "light", Category::Underglow, ui.underglowCategoryBGSprite},
-        {"Decals", "SKINS", "Star", Category::Decals, ui.decalCategoryBGSprite},
-        {"Tune-up", "TUNE-UP", "Wrench", Category::StatUpgrades, ui.upgradeCategoryBGSprite},
+        {"Paint", "PAINT", "paint-bucket", Category::Paint, Action::BikeCustomisePaintCategory,
+         ui.paintCategoryBGSprite},
+        {"Wheels", "WHEELS", "wheel", Category::Wheels, Action::BikeCustomiseWheelsCategory,
+         ui.wheelCategoryBGSprite},
+        {"Lights", "LIGHTS", "light", Category::Underglow, Action::BikeCustomiseLightsCategory,
+         ui.underglowCategoryBGSprite},
+        {"Decals", "SKINS", "Star", Category::Decals, Action::BikeCustomiseDecalsCategory,
+         ui.decalCategoryBGSprite},
+        {"Tune-up", "TUNE-UP", "Wrench", Category::StatUpgrades, Action::BikeCustomiseTuneupCategory,
+         ui.upgradeCategoryBGSprite},
     };
     int row = 0;
     for (const CategoryButton& entry : categories) {
         const Category category = entry.category;
-        ui::Button button = Pinned(
-            entry.name, root, ui::Secondary, entry.caption, entry.icon, 0, 0.5f, Margin + 130, 150 - row * 82,
-            260, 70, [category] { VehicleManager::Instance->SetCustomisationCategory(category); });
+        ui::Button button = Pinned(entry.name, root, ui::Secondary, entry.caption, entry.icon, 0, 0.5f,
+                                   Margin + 130, 150 - row * 82, 260, 70, entry.action);
         entry.background = button.background;
         // The workshop lights up the categories it sells and darkens the coming ones: captions to match.
         const bool comingSoon = category == Category::Decals || category == Category::StatUpgrades;
@@ -297,9 +329,9 @@ void BuildBikeCustomiseScreen(SceneBuild& build) {
     LockReasonCard(root, ui);
 
     ui::Button undo = Pinned("Undo", root, ui::Secondary, "", "Undo", 1, 0, -Margin - 270, 170, 100, 72,
-                             [] { VehicleManager::Instance->UndoSelectedUpgrade(); });
+                             Action::BikeCustomiseUndo);
     ui::Button choose = Pinned("Choose", root, ui::Primary, "CHOOSE", "Tick", 1, 0, -Margin - 102, 170, 204,
-                               72, [] { VehicleManager::Instance->PurchaseSelectedUpgrade(); });
+                               72, Action::BikeCustomiseChooseSelected);
     engine::Label* price = ui::MakeLabel("Price", &choose.object->transform(), "", ui::fonts::Body,
                                          ui::colors::Text, 200, 32, 7);
     ui::At(price->gameObject(), 0, 56);
@@ -310,20 +342,18 @@ void BuildBikeCustomiseScreen(SceneBuild& build) {
     ui.choosePriceLabel = price;
     undo.object->SetActive(false);
     choose.object->SetActive(false);
-    // Sharing the look of the bike (the screenshot share joins it later).
-    ui::Button share =
-        Pinned("Share", root, ui::Secondary, "SHARE", "Share", 1, 0, -Margin - 102, 170, 204, 72, [] {});
+    // Sharing the look of the bike: a photo of the frame's area, taken with the frame shown.
+    engine::Widget* frame = ScreenshotFrame(root);
+    if (build.screenshots) build.screenshots->screenshotOverlay = &frame->gameObject();
+    ui::Button share = Pinned("Share", root, ui::Secondary, "SHARE", "Share", 1, 0, -Margin - 102, 170, 204,
+                              72, Action::BikeCustomiseShare);
     ui.shareButton = share.object;
     screen.Highlight(undo);
     screen.Highlight(choose);
     screen.Highlight(share);
 
-    ui::Button ride =
-        Pinned("Continue", root, ui::Primary, "RIDE", "Arrow_Right", 1, 0, -Margin - 160, 70, 320, 84, [] {
-            if (MapSelectionManager::instance) MapSelectionManager::instance->UpdateMapSelection();
-            if (ScreenManager::instance)
-                ScreenManager::instance->SetScreen(ScreenType::LevelSelect, true, true);
-        });
+    ui::Button ride = Pinned("Continue", root, ui::Primary, "RIDE", "Arrow_Right", 1, 0, -Margin - 160, 70,
+                             320, 84, Action::BikeCustomiseContinue);
     ui.continueButton = ride.object;
     screen.Highlight(ride, true);
     EndScreen(build, screen);
@@ -336,27 +366,8 @@ namespace {
 constexpr int CityCardWidth = 360;
 constexpr int CityCardHeight = 440;
 
-// Enters a map from the level select, with an interstitial wanted on the way in.
-void EnterMap(int mapId) {
-    GameManager* game = GameManager::Instance;
-    if (!game) return;
-    game->InterstitialWanted = true;
-    game->StartSequence(game->LevelEnterSequence(mapId));
-    game->isCrashed = false;
-}
-
-void AskUnlockMap2(const char* title, const char* body) {
-    if (!MessagePopupManager::Instance) return;
-    MessagePopupManager::Instance->ShowMessage(
-        title, body,
-        [] {
-            if (GameManager::Instance) GameManager::Instance->PurchaseMap2();
-        },
-        [] {}, "UNLOCK NOW :credit:500,000", "BACK");
-}
-
 // A city card: a big button with the city's name and its two progress rows.
-ui::Button CityCard(ScreenParts& screen, const char* name, int x, std::function<void()> onClick) {
+ui::Button CityCard(ScreenParts& screen, const char* name, int x, ui::Action onClick) {
     engine::Transform& root = screen.root();
     ui::Button card = Pinned(name, root, ui::Secondary, "", "", 0.5f, 0.5f, x, -34, CityCardWidth,
                              CityCardHeight, std::move(onClick));
@@ -402,12 +413,15 @@ engine::Sprite* Requirement(engine::Transform& overlay, const std::string& text,
 
 void BuildLevelSelectScreen(SceneBuild& build) {
     ScreenParts screen = BeginScreen(build, MenuRules(ScreenType::LevelSelect, "level_select"));
-    Title(screen.root(), "CHOOSE A CITY");
+    // The developer menu hides in the title.
+    engine::Label* title = Title(screen.root(), "CHOOSE A CITY");
+    title->touchable = true;
+    title->gameObject().AddComponent<DebugActivator>();
     MapSelectionManager& maps = *build.mapSelection;
     const auto& content = build.content.maps;
 
     // Map 0.
-    ui::Button townscape = CityCard(screen, content[0].name.c_str(), -390, [] { EnterMap(0); });
+    ui::Button townscape = CityCard(screen, content[0].name.c_str(), -390, Action::MapSelectMap1);
     engine::Transform& card0 = townscape.object->transform();
     engine::Sprite* art0 = ui::MakeSprite("Emblem", &card0, "Motorbike", ui::colors::Text, 150, 150, 6);
     ui::At(art0->gameObject(), 0, 60);
@@ -419,14 +433,7 @@ void BuildLevelSelectScreen(SceneBuild& build) {
     maps.map0CollectablesBar = found0.fill;
 
     // Map 1, behind its lock until it is earned or bought.
-    ui::Button ruvirur = CityCard(screen, content[1].name.c_str(), 0, [] {
-        if (MapSelectionManager::instance && MapSelectionManager::instance->isMap1Unlocked) {
-            EnterMap(1);
-            return;
-        }
-        AskUnlockMap2("MAP LOCKED!",
-                      "COMPLETE ALL OBJECTIVES TO UNLOCK!\nOR UNLOCK IT NOW FOR :credit:500,000");
-    });
+    ui::Button ruvirur = CityCard(screen, content[1].name.c_str(), 0, Action::MapSelectMap2);
     engine::Transform& card1 = ruvirur.object->transform();
     engine::Sprite* art1 = ui::MakeSprite("Emblem", &card1, "Trophy", ui::colors::Text, 150, 150, 6);
     ui::At(art1->gameObject(), 0, 60);
@@ -452,19 +459,16 @@ void BuildLevelSelectScreen(SceneBuild& build) {
         Requirement(overlay, std::to_string(tuning.map1RequiredStarsAndTrophies) + " STARS & TROPHIES", 8);
     maps.map1OwnBikesRequirementSprite =
         Requirement(overlay, "OWN " + std::to_string(tuning.map1RequiredBikes) + " BIKES", -34);
-    ui::Button unlockNow = ui::MakeButton(
-        "Unlock Now", &overlay, ui::Primary, "UNLOCK :credit:500,000", "", 300, 64,
-        [] { AskUnlockMap2("PURCHASE WITH CR?", "UNLOCK MAP FOR :credit: 500,000"); }, 13);
+    ui::Button unlockNow =
+        ui::MakeButton("Unlock Now", &overlay, ui::Primary,
+                       "UNLOCK :credit:" + engine::Format::ThousandsSeparated(GameManager::Map2Price), "",
+                       300, 64, Action::MapSelectMap2_UnlockNow, 13);
     unlockNow.caption->SetFontSize(ui::fonts::Small);
     ui::At(*unlockNow.object, 0, -112);
     maps.map1LockOverlayObj = &lock->gameObject();
 
     // Map 2: announced, not yet there.
-    ui::Button comingSoon = CityCard(screen, content[2].name.c_str(), 390, [] {
-        if (MessagePopupManager::Instance)
-            MessagePopupManager::Instance->ShowMessage("COMING SOON!",
-                                                       "MAP NOT YET AVAILABLE!\nCOMING SOON IN AN UPDATE!");
-    });
+    ui::Button comingSoon = CityCard(screen, content[2].name.c_str(), 390, Action::MapSelectMap3);
     engine::Transform& card2 = comingSoon.object->transform();
     engine::Sprite* art2 = ui::MakeSprite("Emblem", &card2, "Lock", ui::colors::TextDim, 120, 120, 6);
     ui::At(art2->gameObject(), 0, 40);

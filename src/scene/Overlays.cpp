@@ -62,18 +62,14 @@ void BuildMessagePopup(SceneBuild& build) {
     engine::GameObject* okGroup = group("Ok");
     engine::GameObject* yesGroup = group("Yes");
     engine::GameObject* noGroup = group("No");
-    ui::Button ok = ui::MakeButton("Ok Button", &okGroup->transform(), ui::Primary, "Ok", "", 300, 76, [] {
-        if (MessagePopupManager::Instance) MessagePopupManager::Instance->OnYesClick();
-    });
+    ui::Button ok = ui::MakeButton("Ok Button", &okGroup->transform(), ui::Primary, "Ok", "", 300, 76,
+                                   ButtonHandler::ButtonType::PopupMessageYesButton);
     ui::At(*ok.object, 0, -140);
-    ui::Button yes =
-        ui::MakeButton("Yes Button", &yesGroup->transform(), ui::Primary, "Yes", "", 290, 76, [] {
-            if (MessagePopupManager::Instance) MessagePopupManager::Instance->OnYesClick();
-        });
+    ui::Button yes = ui::MakeButton("Yes Button", &yesGroup->transform(), ui::Primary, "Yes", "", 290, 76,
+                                    ButtonHandler::ButtonType::PopupMessageYesButton);
     ui::At(*yes.object, 155, -140);
-    ui::Button no = ui::MakeButton("No Button", &noGroup->transform(), ui::Secondary, "No", "", 290, 76, [] {
-        if (MessagePopupManager::Instance) MessagePopupManager::Instance->OnNoClick();
-    });
+    ui::Button no = ui::MakeButton("No Button", &noGroup->transform(), ui::Secondary, "No", "", 290, 76,
+                                   ButtonHandler::ButtonType::PopupMessageNoButton);
     ui::At(*no.object, -155, -140);
     // The question's two buttons show and hide together, so their list rides on the yes group.
     PopupHighlight(*okGroup, {&ok});
@@ -106,10 +102,8 @@ void BuildClickLock(SceneBuild& build) {
     ui::Pin(*text, root, 0.5f, 0.5f, 0, -40, 900, 200);
 
     engine::GameObject* skip = ui::Node("Skip", &box);
-    ui::Button skipButton =
-        ui::MakeButton("Skip Button", &skip->transform(), ui::Secondary, "SKIP", "Close", 260, 76, [] {
-            if (ClickLockManager::Instance) ClickLockManager::Instance->SkipClickLock();
-        });
+    ui::Button skipButton = ui::MakeButton("Skip Button", &skip->transform(), ui::Secondary, "SKIP", "Close",
+                                           260, 76, ButtonHandler::ButtonType::ClickLockSkip);
     ui::Pin(*skipButton.background, root, 0.5f, 0, 0, 90, 260, 76);
     skip->SetActive(false);
 

@@ -25,6 +25,8 @@ class GameManager;
 class IngameMessageManager;
 class InputManager;
 class MapSelectionManager;
+class RatingPopupManager;
+class ScreenshotManager;
 class MessagePopupManager;
 class MiscUIManager;
 class ScreenOptionHighlightHandler;
@@ -57,6 +59,8 @@ struct SceneBuild {
     AdMob_Manager* ads = nullptr;
     CameraManager* camera = nullptr;
     TrafficLaneManagerRuntime* traffic = nullptr;
+    RatingPopupManager* rating = nullptr;
+    ScreenshotManager* screenshots = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;
@@ -82,6 +86,8 @@ void BuildMaps(SceneBuild& build);
 void BuildBikeParts(SceneBuild& build);
 // The main camera with its lens and water detector (among the managers, before the interface).
 CameraManager* BuildMainCamera(const SceneContent& content);
+// The device and store services on one object, configured from the settings.
+void BuildServices(SceneBuild& build);
 // What the camera reaches in the interface and the garage: the panels it refreshes, the underwater
 // overlay, the camera drag areas and the showroom's starting pose.
 void WireCamera(SceneBuild& build);

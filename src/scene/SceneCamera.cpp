@@ -14,6 +14,7 @@
 #include "vehicle/DragGarageCameraHandler.h"
 #include "vehicle/PlayerDragHandler.h"
 #include "vehicle/WaterDetectionHandler.h"
+#include "world/LimitRenderDistance.h"
 
 namespace scene {
 
@@ -53,6 +54,9 @@ CameraManager* BuildMainCamera(const SceneContent& content) {
     // Out of the way of every ray and sphere cast; triggers still see it.
     object->SetLayer(engine::Layers::NameToLayer("Ignore Raycast"));
     object->AddComponent<engine::Camera>()->farClipPlane = content.cameraFarClipPlane;
+    auto* limits = object->AddComponent<LimitRenderDistance>();
+    for (const SceneContent::RenderLimit& limit : content.renderLimits)
+        limits->RenderLimitData.push_back({limit.layerName, limit.renderDistance});
     auto* probe = object->AddComponent<engine::SphereCollider>();
     probe->SetRadius(WaterProbeRadius);
     probe->SetIsTrigger(true);

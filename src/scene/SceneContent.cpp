@@ -1,5 +1,7 @@
 #include "scene/SceneContent.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/codec/Json.h"
@@ -24,7 +26,7 @@ json ReadDocument(const std::string& directory, const char* name) {
 // Reads `key` of `object` into `value` when it is there with the right type; otherwise logs and keeps
 // the default.
 template <typename T>
-void Read(const json& object, const char* file, const char* key, T& value) {
+void ReadValue(const json& object, const char* file, const char* key, T& value) {
     const auto found = object.find(key);
     if (found == object.end()) {
         engine::Log::Warning("Scene content: {} has no \"{}\"; using {}.", file, key, json(value).dump());
@@ -49,25 +51,90 @@ engine::Vector3 ReadVector(const json& value) {
     return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
 }
 
+// The tuning document, read section by section; what was read is remembered so that keys nobody
+// reads (a typo, a value left behind by a change) are reported instead of silently ignored.
+class TuningReader {
+public:
+    explicit TuningReader(json document) : document_(std::move(document)) {}
+
+    template <typename T>
+    void Read(const char* section, const char* key, T& value) {
+        read_.push_back(std::string(section) + "/" + key);
+        ReadValue(Section(document_, section), ("tuning.json " + std::string(section)).c_str(), key, value);
+    }
+    void ReadElsewhere(const char* section, const char* key) {
+        read_.push_back(std::string(section) + "/" + key);
+    }
+    const json& Take(const char* section) {
+        read_.push_back(section);
+        const auto found = document_.find(section);
+        static const json none;
+        return found != document_.end() ? *found : none;
+    }
+    void WarnAboutUnread() const {
+        for (const auto& [section, value] : document_.items()) {
+            if (section == "version" || Known(section)) continue;
+            if (!value.is_object()) {
+                engine::Log::Warning("Scene content: tuning.json \"{}\" is read by nothing.", section);
+                continue;
+            }
+            for (const auto& entry : value.items()) {
+                if (!Known(section + "/" + entry.key()))
+                    engine::Log::Warning("Scene content: tuning.json {} \"{}\" is read by nothing.", section,
+                                         entry.key());
+            }
+        }
+    }
+
+private:
+    bool Known(const std::string& path) const {
+        return std::find(read_.begin(), read_.end(), path) != read_.end();
+    }
+
+    json document_;
+    std::vector<std::string> read_;
+};
+
+void ReadRenderLimits(SceneContent& content, const json& list) {
+    if (!list.is_array()) {
+        if (!list.is_null())
+            engine::Log::Error("Scene content: tuning.json LimitRenderDistance is not a list.");
+        return;
+    }
+    for (const json& entry : list) {
+        try {
+            content.renderLimits.push_back(
+                {entry.at("LayerName").get<std::string>(), entry.value("RenderDistance", 200.0f)});
+        } catch (const json::exception& error) {
+            engine::Log::Error("Scene content: tuning.json LimitRenderDistance entry {} is malformed ({}).",
+                               content.renderLimits.size(), error.what());
+        }
+    }
+}
+
 void ReadTuning(SceneContent& content, const std::string& directory) {
-    const json tuning = ReadDocument(directory, "tuning.json");
-    const json& game = Section(tuning, "GameManager");
-    Read(game, "tuning.json GameManager", "mapSize", content.mapSize);
-    Read(game, "tuning.json GameManager", "MaxInterstitialWaitTime", content.maxInterstitialWaitTime);
-    Read(game, "tuning.json GameManager", "AlwaysAskControlSelection", content.alwaysAskControlSelection);
-    Read(game, "tuning.json GameManager", "AskControlSelectionFirstLaunch",
-         content.askControlSelectionFirstLaunch);
-    Read(game, "tuning.json GameManager", "IsAndroidTVBuild", content.isAndroidTVBuild);
-    Read(Section(tuning, "CashManager"), "tuning.json CashManager", "rewardTimeInSeconds",
-         content.rewardTimeInSeconds);
-    Read(Section(tuning, "FuelManager"), "tuning.json FuelManager", "MaxFuel", content.maxFuel);
-    const auto& mapSelection = Section(tuning, "MapSelectionManager");
-    Read(mapSelection, "tuning.json MapSelectionManager", "map1RequiredStuntJumps",
-         content.map1RequiredStuntJumps);
-    Read(mapSelection, "tuning.json MapSelectionManager", "map1RequiredStarsAndTrophies",
-         content.map1RequiredStarsAndTrophies);
-    Read(mapSelection, "tuning.json MapSelectionManager", "map1RequiredBikes", content.map1RequiredBikes);
-    Read(Section(tuning, "Camera"), "tuning.json Camera", "farClipPlane", content.cameraFarClipPlane);
+    TuningReader tuning(ReadDocument(directory, "tuning.json"));
+    tuning.Read("GameManager", "mapSize", content.mapSize);
+    tuning.Read("GameManager", "MaxInterstitialWaitTime", content.maxInterstitialWaitTime);
+    tuning.Read("GameManager", "AlwaysAskControlSelection", content.alwaysAskControlSelection);
+    tuning.Read("GameManager", "AskControlSelectionFirstLaunch", content.askControlSelectionFirstLaunch);
+    tuning.Read("GameManager", "IsAndroidTVBuild", content.isAndroidTVBuild);
+    tuning.Read("CashManager", "rewardTimeInSeconds", content.rewardTimeInSeconds);
+    tuning.Read("FuelManager", "MaxFuel", content.maxFuel);
+    tuning.Read("MapSelectionManager", "map1RequiredStuntJumps", content.map1RequiredStuntJumps);
+    tuning.Read("MapSelectionManager", "map1RequiredStarsAndTrophies", content.map1RequiredStarsAndTrophies);
+    tuning.Read("MapSelectionManager", "map1RequiredBikes", content.map1RequiredBikes);
+    tuning.Read("Camera", "farClipPlane", content.cameraFarClipPlane);
+    ReadRenderLimits(content, tuning.Take("LimitRenderDistance"));
+    // The playable bike's parts read their own keys (SceneBikeParts.cpp).
+    for (const char* key : {"minBikePower", "maxBikePower", "minShiftPower", "maxShiftPower", "minBrakePower",
+                            "maxBrakePower", "minTurn", "maxTurn", "minStiffness", "maxStiffness",
+                            "minBackwardSpeed", "maxBackwardSpeed", "minForwardSpeed", "maxForwardSpeed"}) {
+        tuning.ReadElsewhere("MinMaxBikeSettings", key);
+    }
+    for (const char* key : {"MaxMarks", "groundOffset", "minDistance"})
+        tuning.ReadElsewhere("SkidMarks", key);
+    tuning.WarnAboutUnread();
 }
 
 void ReadMaps(SceneContent& content, const std::string& directory) {
@@ -137,9 +204,21 @@ std::string SceneContent::Directory() {
     return engine::Settings::GetString("content_dir", DRIVORA_CONTENT_DIR);
 }
 
+void SceneContent::ApplyApplicationIdentity(const std::string& contentDirectory) {
+    constexpr const char* file = "application.json";
+    const json document = ReadDocument(contentDirectory, file);
+    engine::Application::Identity identity{"Drivora", "", "", ""};
+    ReadValue(document, file, "productName", identity.productName);
+    ReadValue(document, file, "companyName", identity.companyName);
+    ReadValue(document, file, "packageId", identity.identifier);
+    ReadValue(document, file, "gameVersion", identity.version);
+    engine::Application::SetIdentity(std::move(identity));
+}
+
 SceneContent SceneContent::Load(const std::string& contentDirectory) {
     SceneContent content;
     content.contentDirectory = contentDirectory;
+    ApplyApplicationIdentity(contentDirectory);
     ReadTuning(content, contentDirectory);
     ReadMaps(content, contentDirectory);
     ReadSounds(content, contentDirectory);

@@ -48,6 +48,12 @@ struct SceneContent {
 
     // ---- the main camera
     float cameraFarClipPlane = 900;
+    // Draw distances of single layers (the rest end at the far plane).
+    struct RenderLimit {
+        std::string layerName;
+        float renderDistance = 200;
+    };
+    std::vector<RenderLimit> renderLimits;
 
     // Map ids 0 to 3, in id order.
     std::vector<MapInfo> maps;
@@ -56,5 +62,8 @@ struct SceneContent {
 
     // The content folder: the "content_dir" setting, else the source tree's content/.
     static std::string Directory();
+    // Who the game is (content/application.json: product, company, package id, version), handed to
+    // the engine before anything names it: the window title, the HTTP user agent.
+    static void ApplyApplicationIdentity(const std::string& contentDirectory);
     static SceneContent Load(const std::string& contentDirectory);
 };

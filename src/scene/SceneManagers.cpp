@@ -20,7 +20,6 @@
 #include "platform/engine/Settings.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
-#include "services/RatingPopupManager.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
 #include "ui/ClickLockManager.h"
 #include "ui/IngameMessageManager.h"
@@ -31,6 +30,7 @@
 #include "vehicle/VehicleManager.h"
 #include "world/CityMapLoader.h"
 #include "world/CollectableManager.h"
+#include "world/CollectableModels.h"
 #include "world/MapSelectionManager.h"
 #include "world/MiscUIManager.h"
 
@@ -103,10 +103,11 @@ void BuildManagers(SceneBuild& build) {
 
     auto* collectables = Manager<CollectableManager>("CollectableManager");
     collectables->LoadPlacementTable(CityMapLoader::Directory() + "/collectables.json");
+    CollectableModels::Assign(*collectables);
     build.vehicles = Manager<VehicleManager>("VehicleManager");
     build.vehicles->LoadCatalogue(content.contentDirectory);
     auto* save = Manager<SaveDataManager>("SaveDataManager");
-    save->EncryptionKey = engine::Settings::GetString("save.encryption_key");
+    save->EncryptionKey = engine::Settings::GetString(SaveDataManager::EncryptionKeySetting);
 
     GameManager& game = *(build.game = Manager<GameManager>("GameManager"));
     game.mapSize = content.mapSize;
@@ -134,6 +135,9 @@ void BuildManagers(SceneBuild& build) {
     BuildSounds(build);
     build.misc = Manager<MiscUIManager>("MiscUIManager");
     build.mapSelection = Manager<MapSelectionManager>("MapSelectionManager");
+    build.mapSelection->requiredStuntJumps = content.map1RequiredStuntJumps;
+    build.mapSelection->requiredStarsAndTrophies = content.map1RequiredStarsAndTrophies;
+    build.mapSelection->requiredBikes = content.map1RequiredBikes;
 
     build.camera = BuildMainCamera(content);
     build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");
@@ -141,7 +145,7 @@ void BuildManagers(SceneBuild& build) {
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<IAS_Manager>("IAS_Manager");
-    Manager<RatingPopupManager>("RatingPopupManager");
+    BuildServices(build);
 }
 
 }  // namespace scene

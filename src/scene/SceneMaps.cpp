@@ -14,6 +14,8 @@
 #include "world/CityMapLoader.h"
 #include "world/CityWorldBuilder.h"
 #include "world/GarageBuilder.h"
+#include "world/UnfreezeManager.h"
+#include "world/UnfreezeOnCollision.h"
 #include "world/WorldLayers.h"
 
 namespace scene {
@@ -38,7 +40,14 @@ void BuildCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform&
     CityWorldBuilder::Settings settings;
     settings.navCachePath =
         engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
-    CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
+    settings.navMeshWhenShown = true;  // the launch does not wait for the road navigation
+    const CityWorldBuilder::Result built =
+        CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
+    // The props stay frozen until the player hits them; the manager shows them when the map opens.
+    for (const auto& prop : built.props) {
+        if (prop) prop->AddComponent<UnfreezeOnCollision>();
+    }
+    props->AddComponent<UnfreezeManager>();
     BuildTrafficNetwork(build, map.id, city, root);
     map.spawnPosition = {city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
     map.spawnEuler = {0, city.spawn.yaw, 0};

@@ -11,6 +11,7 @@
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/RatingPopupManager.h"
+#include "ui/WelcomeGameLabelHandler.h"
 
 namespace scene {
 
@@ -19,11 +20,12 @@ namespace {
 using ScreenType = ScreenManager::ScreenType;
 using TopBar = ScreenManager::MenuTopBarMode;
 using Banner = ScreenManager::SmartAdPositions;
+using Action = ButtonHandler::ButtonType;
 using ui::Pin;
 
 // A big choice of the control chooser: an icon over a caption.
 ui::Button ChoiceTile(const char* name, engine::Transform& step, const char* caption, const char* icon,
-                      float x, std::function<void()> onClick) {
+                      float x, ui::Action onClick) {
     ui::Button tile =
         ui::MakeButtonAt(name, step, ui::Secondary, "", "", x, -40, 300, 230, std::move(onClick));
     engine::Sprite* symbol =
@@ -72,11 +74,9 @@ void BuildControlSelectScreen(SceneBuild& build) {
     engine::Label* methodTitle = ui::MakeLabel("Title", &method, "HOW DO YOU WANT TO STEER?",
                                                ui::fonts::Heading, ui::colors::Gold, 740, 50, 2);
     ui::At(methodTitle->gameObject(), 0, 180);
-    screen.Highlight(ChoiceTile("Buttons", method, "BUTTONS", "Arrow_Left", -170,
-                                [] { ControlSelectManager::instance->SelectButtonControls(); }),
-                     true);
-    screen.Highlight(ChoiceTile("Tilt", method, "TILT", "Tilt", 170,
-                                [] { ControlSelectManager::instance->SelectTiltControls(); }));
+    screen.Highlight(
+        ChoiceTile("Buttons", method, "BUTTONS", "Arrow_Left", -170, Action::ControlSelectButtons), true);
+    screen.Highlight(ChoiceTile("Tilt", method, "TILT", "Tilt", 170, Action::ControlSelectTilt));
 
     // Step 2: which hand; the steering arrows show where steering goes, for on-screen steering only.
     engine::GameObject* handStep = ui::Node("Handed Mode Step", &card->transform());
@@ -84,10 +84,10 @@ void BuildControlSelectScreen(SceneBuild& build) {
     engine::Label* handTitle = ui::MakeLabel("Title", &hand, "WHICH HAND DO YOU USE?", ui::fonts::Heading,
                                              ui::colors::Gold, 740, 50, 2);
     ui::At(handTitle->gameObject(), 0, 180);
-    ui::Button leftTile = ChoiceTile("Left Handed", hand, "LEFT", "Pedal", -170,
-                                     [] { ControlSelectManager::instance->SelectLeftHandedControls(); });
-    ui::Button rightTile = ChoiceTile("Right Handed", hand, "RIGHT", "Pedal", 170,
-                                      [] { ControlSelectManager::instance->SelectRightHandedControls(); });
+    ui::Button leftTile =
+        ChoiceTile("Left Handed", hand, "LEFT", "Pedal", -170, Action::ControlSelectLeftHanded);
+    ui::Button rightTile =
+        ChoiceTile("Right Handed", hand, "RIGHT", "Pedal", 170, Action::ControlSelectRightHanded);
     screen.Highlight(leftTile);
     screen.Highlight(rightTile);
     // Left-handed players steer with the right thumb, and the other way round.
@@ -116,14 +116,14 @@ void BuildAdPersonalisationScreen(SceneBuild& build) {
         "to show them.\nYou can change your mind at any time in the settings.",
         ui::fonts::Body, ui::colors::Text, 700, 190, 2);
     body->SetOverflow(engine::Label::Overflow::ClampContent);
-    ui::At(body->gameObject(), 0, 20);
-    screen.Highlight(
-        ui::MakeButtonAt("Continue", card, ui::Primary, "CONTINUE", "Arrow_Right", 0, -160, 360, 84,
-                         [] {
-                             if (PersonalisationManager::instance)
-                                 PersonalisationManager::instance->OnContinueButtonClicked();
-                         }),
-        true);
+    ui::At(body->gameObject(), 0, -10);
+    engine::Label* welcome =
+        ui::MakeLabel("Welcome", &card, "", ui::fonts::Body, ui::colors::Gold, 700, 64, 2);
+    ui::At(welcome->gameObject(), 0, 108);
+    welcome->gameObject().AddComponent<WelcomeGameLabelHandler>();
+    screen.Highlight(ui::MakeButtonAt("Continue", card, ui::Primary, "CONTINUE", "Arrow_Right", 0, -160, 360,
+                                      84, Action::AdPersonalisationContinuePersonalised),
+                     true);
     EndScreen(build, screen);
 }
 
@@ -137,16 +137,19 @@ void BuildRatingScreen(SceneBuild& build) {
                                         ui::colors::TextDim, 600, 36, 2);
     ui::At(body->gameObject(), 0, 80);
     for (int star = 1; star <= 5; ++star) {
-        ui::Button button = ui::MakeButtonAt("Star", card, ui::Secondary, "", "Star_Empty",
-                                             (star - 3) * 100.0f, -10, 84, 84, [star] {
-                                                 if (RatingPopupManager::instance)
-                                                     RatingPopupManager::instance->SetStarLevel(star);
-                                             });
+        ui::Button button =
+            ui::MakeButtonAt("Star", card, ui::Secondary, "", "Star_Empty", (star - 3) * 100.0f, -10, 84, 84,
+                             Action(int(Action::Rating1Star) + star - 1));
         screen.Highlight(button, star == 5);
+        if (build.rating) build.rating->innerFilledStarSprites[star - 1] = button.icon;
     }
-    screen.Highlight(ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, [] {
-        if (RatingPopupManager::instance) RatingPopupManager::instance->SubmitRating();
-    }));
+    ui::Button submit =
+        ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, Action::RatingSubmit);
+    screen.Highlight(submit);
+    if (build.rating) {
+        build.rating->ratingLabel = body;
+        build.rating->submitRatingButton = submit.object;
+    }
     EndScreen(build, screen);
 }
 

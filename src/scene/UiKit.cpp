@@ -100,8 +100,8 @@ void SetBarFill(engine::Widget& fill, float fraction) {
 }
 
 Button MakeButton(std::string name, engine::Transform* parent, const ButtonStyle& style,
-                  std::string_view caption, std::string_view icon, int width, int height,
-                  std::function<void()> onClick, int depth) {
+                  std::string_view caption, std::string_view icon, int width, int height, Action action,
+                  int depth) {
     Button button;
     button.background =
         MakeSprite(std::move(name), parent, "Panel_Rounded", style.fill, width, height, depth);
@@ -124,8 +124,10 @@ Button MakeButton(std::string name, engine::Transform* parent, const ButtonStyle
     }
 
     button.handler = button.object->AddComponent<ButtonHandler>();
+    button.handler->ButtonActionType = action.type;
+    button.handler->ForwardsToTouchHandlers = !action.isButtonType;
     button.listener = button.object->AddComponent<engine::PointerListener>();
-    button.listener->onClick = std::move(onClick);
+    button.listener->onClick = std::move(action.onClick);
     button.listener->onPress = [self](bool isDown) {
         const float scale = isDown ? PressedScale : 1.0f;
         self->SetLocalScale({scale, scale, 1});
@@ -135,9 +137,9 @@ Button MakeButton(std::string name, engine::Transform* parent, const ButtonStyle
 
 Button MakeButtonAt(std::string name, engine::Transform& parent, const ButtonStyle& style,
                     std::string_view caption, std::string_view icon, float x, float y, int width, int height,
-                    std::function<void()> onClick) {
+                    Action action) {
     Button button =
-        MakeButton(std::move(name), &parent, style, caption, icon, width, height, std::move(onClick));
+        MakeButton(std::move(name), &parent, style, caption, icon, width, height, std::move(action));
     At(*button.object, x, y);
     return button;
 }

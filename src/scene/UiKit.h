@@ -9,9 +9,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/engine/Color.h"
 #include "platform/engine/GameObject.h"
+#include "ui/ButtonHandler.h"
 #include "ui/ScreenButtons.h"
 
 namespace engine {
@@ -22,8 +24,6 @@ class Sprite;
 class Widget;
 class WidgetRect;
 }  // namespace engine
-
-class ButtonHandler;
 
 namespace scene::ui {
 
@@ -99,6 +99,18 @@ inline constexpr ButtonStyle Primary{colors::Gold, colors::TextOnGold, fonts::Bu
 inline constexpr ButtonStyle Secondary{colors::Slate, colors::Text, fonts::Button};
 inline constexpr ButtonStyle Danger{colors::Red, colors::Text, fonts::Button};
 
+// What a button does: one of the fixed button actions (dispatched by its ButtonHandler), or, for a
+// button whose action is not one of them (an item of a list), a click handler of its own.
+struct Action {
+    Action(ButtonHandler::ButtonType type) : type(type), isButtonType(true) {}
+    template <typename Callback>
+    requires std::is_invocable_v<Callback> Action(Callback callback) : onClick(std::move(callback)) {}
+
+    ButtonHandler::ButtonType type = ButtonHandler::ButtonType::MenuBarBack;
+    bool isButtonType = false;
+    std::function<void()> onClick;
+};
+
 struct Button {
     engine::GameObject* object = nullptr;
     engine::Sprite* background = nullptr;
@@ -108,16 +120,16 @@ struct Button {
     engine::PointerListener* listener = nullptr;
 };
 // A touchable button with a caption, an icon (left of the caption, or centred without one), a press
-// feedback and `onClick`. Controller navigation fires the same click through its ButtonHandler. Its
-// background is drawn at `depth`, the caption and icon just above.
+// feedback and its action; a controller's confirm fires the same action through its ButtonHandler.
+// Its background is drawn at `depth`, the caption and icon just above.
 Button MakeButton(std::string name, engine::Transform* parent, const ButtonStyle& style,
-                  std::string_view caption, std::string_view icon, int width, int height,
-                  std::function<void()> onClick, int depth = 4);
+                  std::string_view caption, std::string_view icon, int width, int height, Action action,
+                  int depth = 4);
 
 // A button placed at (x, y) from the centre of `parent` (a card).
 Button MakeButtonAt(std::string name, engine::Transform& parent, const ButtonStyle& style,
                     std::string_view caption, std::string_view icon, float x, float y, int width, int height,
-                    std::function<void()> onClick);
+                    Action action);
 // A card centred on `screen` with a title `titleY` above its centre; returns the card's transform.
 engine::Transform& MakeTitledCard(engine::Transform& screen, int width, int height, std::string_view title,
                                   float titleY);

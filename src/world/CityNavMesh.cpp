@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "platform/engine/Log.h"
 #include "platform/nav/NavMesh.h"
+#include "platform/nav/NavMeshBuilder.h"
 
 using engine::Vector3;
 
@@ -33,7 +35,33 @@ engine::NavMeshGeometry CityNavMesh::RoadGeometry(const CityMap& city, uint8_t a
     return geometry;
 }
 
+void CityNavMesh::BuildWhenShown(Recipe recipe) {
+    recipe_ = std::move(recipe);
+    if (isActiveAndEnabled()) OnEnable();
+}
+
 void CityNavMesh::OnEnable() {
+    if (recipe_) {
+        // One worker thread for the tiles: the build shares the cores with the game it runs beside.
+        pending_ = std::async(std::launch::async, [recipe = std::move(*recipe_)] {
+            return recipe.cachePath.empty()
+                       ? engine::NavMeshBuilder::Build(recipe.geometry, recipe.settings, 1)
+                       : engine::NavMeshBuilder::BuildCached(recipe.geometry, recipe.settings,
+                                                             recipe.cachePath, 1);
+        });
+        recipe_.reset();
+    }
+    AddToWorld();
+}
+
+void CityNavMesh::Update() {
+    if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    data = pending_.get();
+    if (!data) engine::Log::Error("{}: the road navigation mesh could not be built.", gameObject().name);
+    AddToWorld();
+}
+
+void CityNavMesh::AddToWorld() {
     if (data && instanceId_ == 0) instanceId_ = engine::NavMesh::AddNavMeshData(data);
 }
 

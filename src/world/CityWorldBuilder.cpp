@@ -175,7 +175,13 @@ void AddNavigation(const CityMap& city, engine::Transform& mapRoot, const WorldL
     }
     engine::NavMeshBuildSettings agent = layers.RoadAgentSettings();
     agent.voxelSize = settings.navVoxelSize;
-    const engine::NavMeshGeometry geometry = CityNavMesh::RoadGeometry(city, layers.roadArea());
+    engine::NavMeshGeometry geometry = CityNavMesh::RoadGeometry(city, layers.roadArea());
+    if (settings.navMeshWhenShown) {
+        auto* component = mapRoot.gameObject().AddComponent<CityNavMesh>();
+        component->BuildWhenShown({std::move(geometry), agent, settings.navCachePath});
+        result.navMesh = component;
+        return;
+    }
     std::shared_ptr<engine::NavMeshData> data =
         settings.navCachePath.empty()
             ? engine::NavMeshBuilder::Build(geometry, agent)

@@ -31,6 +31,8 @@ public:
         // When set, the navigation mesh is read from this file if it was built from the same city and
         // settings, and otherwise built and written there.
         std::string navCachePath;
+        // Made on a worker thread when the map is first shown, instead of during the build.
+        bool navMeshWhenShown = false;
     };
 
     struct StuntJumpPoint {

@@ -51,7 +51,8 @@ protected:
     SoundLibrary library;
 };
 
-TEST_F(SoundLibraryTest, EverySoundTheGamePlaysIsBuiltInAudibleAndInRange) {
+TEST_F(SoundLibraryTest, EverySoundTheGamePlaysIsInTheCatalogueAudibleAndInRange) {
+    ASSERT_TRUE(library.LoadCatalogue(std::string(DRIVORA_CONTENT_DIR) + "/sounds.json"));
     for (const char* name : kGameSounds) {
         SCOPED_TRACE(name);
         auto clip = library.Find(name);
@@ -91,7 +92,8 @@ TEST_F(SoundLibraryTest, TheContentCatalogueLoadsAndEveryClipInItPlays) {
     }
 }
 
-TEST_F(SoundLibraryTest, CatalogueEntriesReplaceBuiltInsWithFilesOrRecipes) {
+TEST_F(SoundLibraryTest, ALaterCatalogueReplacesEntriesWithFilesOrRecipes) {
+    ASSERT_TRUE(library.LoadCatalogue(std::string(DRIVORA_CONTENT_DIR) + "/sounds.json"));
     // A 16-bit mono WAV of four samples at 8 kHz.
     const std::string wav(
         "RIFF\x2c\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0data\x08\0\0\0"
@@ -113,7 +115,7 @@ TEST_F(SoundLibraryTest, CatalogueEntriesReplaceBuiltInsWithFilesOrRecipes) {
     EXPECT_EQ(horn->frequency(), 8000);
     EXPECT_EQ(horn->samples(), 4);
 
-    auto idle = library.Find("engine_idle");  // the broken file falls back to the built-in recipe
+    auto idle = library.Find("engine_idle");  // the broken file falls back to the earlier recipe
     ASSERT_TRUE(idle);
     EXPECT_EQ(idle->frequency(), SoundSynth::kSampleRate);
 
@@ -121,12 +123,14 @@ TEST_F(SoundLibraryTest, CatalogueEntriesReplaceBuiltInsWithFilesOrRecipes) {
     ASSERT_TRUE(siren);
     EXPECT_NEAR(siren->length(), 1.0f, 0.01f);
 
-    EXPECT_TRUE(library.Find("hit_small"));  // an unknown recipe leaves the built-in in place
+    EXPECT_TRUE(library.Find("hit_small"));  // an unknown recipe leaves the earlier entry in place
     EXPECT_TRUE(library.Find("skid_dirt"));
     EXPECT_FALSE(library.Find("no_such_sound"));
 }
 
-TEST_F(SoundLibraryTest, AnUnreadableCatalogueKeepsTheBuiltIns) {
+TEST_F(SoundLibraryTest, AnUnreadableCatalogueChangesNothing) {
+    EXPECT_FALSE(library.Find("engine_high")) << "no catalogue, no sounds";
+    ASSERT_TRUE(library.LoadCatalogue(std::string(DRIVORA_CONTENT_DIR) + "/sounds.json"));
     EXPECT_FALSE(library.LoadCatalogue((folder / "missing.json").string()));
     EXPECT_FALSE(library.LoadCatalogueText("{not json", ""));
     EXPECT_FALSE(library.LoadCatalogueText(R"({"clips": []})", ""));

@@ -221,6 +221,7 @@ TEST_F(GameFlow, PurchaseMap2NeedsFiveHundredThousandCredits) {
         SCOPED_TRACE(c.credits);
         Progress().PlayerCash = c.credits;
         Progress().isMap2Owned = false;
+        MapSelectionManager::instance->UpdateMapSelection();
         MessagePopupManager::Instance->CleanupStoredFunctions();
         game->PurchaseMap2();
         EXPECT_EQ(Progress().PlayerCash, c.creditsAfter);

@@ -33,12 +33,12 @@ TEST(SaveDataRun, ADamagedProgressRecordIsKeptAsItWasBeforeTheGameSavesOverIt) {
             SQLITE_OK);
         sqlite3_close(db);
     }
-    // A launch that ends before anything saves the record writes nothing for it.
+    // Even a short launch saves the record (the server clock stores its session time as soon as it is
+    // set): the damaged value goes under the spare key before it is overwritten.
     DrivoraRun launch;
     ASSERT_EQ(launch.Run(data, {"--seed", "3", "--dt", "0.05", "--seconds", "0.5"}), 0) << launch.stderrText;
-    EXPECT_EQ(save_test::RawRow((data / "prefs.sqlite").string(), "SavedData_Analytics"), "0|77");
-    EXPECT_EQ(save_test::RawRow((data / "prefs.sqlite").string(), "SavedData_Analytics.unreadable"),
-              "<missing>");
+    EXPECT_NE(save_test::RawRow((data / "prefs.sqlite").string(), "SavedData_Analytics"), "0|77");
+    EXPECT_EQ(save_test::RawRow((data / "prefs.sqlite").string(), "SavedData_Analytics.unreadable"), "0|77");
 
     DrivoraRun run;
     ASSERT_EQ(run.Run(data, Ride("4")), 0) << run.stderrText;

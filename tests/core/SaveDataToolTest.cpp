@@ -143,6 +143,26 @@ TEST_F(SaveToolTest, BadInputGivesAMessageAndAFailingExitCode) {
     }
 }
 
+TEST_F(SaveToolTest, AFreshInstallNeedsNoKeyAndAWrongKeyIsNamed) {
+    engine::Settings::ResetForTests();  // nothing configured: the game's own default key applies
+    const Outcome fresh = RunTool({"decode", cases_[0].storedText});
+    ASSERT_EQ(fresh.code, 0) << fresh.err;
+    EXPECT_EQ(Json(fresh.out), cases_[0].fields);
+
+    const Outcome raw =
+        RunTool({"decode", "--raw", "--key", "short", engine::Base64::Encode(cases_[0].graph)});
+    EXPECT_EQ(raw.code, 0) << "an object graph is not masked: " << raw.err;
+
+    const Outcome wrong = RunTool({"decode", "--key", "Zz9#mZ2!pX9&vR", cases_[0].storedText});
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_NE(wrong.err.find("the key is probably wrong"), std::string::npos) << wrong.err;
+
+    const Outcome help = RunTool({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("FILE is a JSON file"), std::string::npos) << help.out;
+    EXPECT_TRUE(help.err.empty());
+}
+
 TEST_F(SaveToolTest, InputIsCappedAtTheLongestRecordTheGameReads) {
     // Standard input that never ends (as /dev/zero) is cut off at the cap, not read into memory whole.
     struct Endless : std::streambuf {

@@ -54,8 +54,10 @@ TEST_F(InputSystemTest, AKeyGoesDownAndUpOncePerPress) {
     Frame();
     EXPECT_TRUE(Input::GetKeyDown(10));
     EXPECT_TRUE(Input::GetKeyUp(10));
-    EXPECT_FALSE(Input::GetKey(10));
+    EXPECT_TRUE(Input::GetKey(10)) << "a quick tap reads as held for its frame";
+    EXPECT_TRUE(Input::anyKey());
     Frame();
+    EXPECT_FALSE(Input::GetKey(10));
     EXPECT_FALSE(Input::GetKeyDown(10));
 
     EXPECT_FALSE(Input::GetKey("no such key"));

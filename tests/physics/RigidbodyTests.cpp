@@ -219,6 +219,58 @@ TEST_F(RigidbodyTest, BodiesFallAsleepAtRestAndForcesWakeThem) {
     EXPECT_LT(box->position().y, height);
 }
 
+// Bodies at rest are left out of the step's bookkeeping; whatever wakes them must bring their
+// transforms back to life: a ball hitting a sleeping crate, a frozen kinematic prop moved on, and
+// a frozen prop let loose and struck.
+TEST_F(RigidbodyTest, RestingBodiesFollowTheSimulationAgainOnceWoken) {
+    Ground(0);
+    Rigidbody* crate = DynamicBox("crate", {0, 0.5f, 0});
+    Rigidbody* prop = DynamicBox("prop", {0, 0.5f, 10});
+    prop->SetIsKinematic(true);
+    prop->SetUseGravity(false);
+    prop->SetConstraints(Rigidbody::FreezeAll);
+    Rigidbody* loose = DynamicBox("loose", {0, 0.5f, 20});
+    loose->SetIsKinematic(true);
+    loose->SetConstraints(Rigidbody::FreezeAll);
+    Step(150);
+    ASSERT_TRUE(crate->IsSleeping());
+    ASSERT_TRUE(prop->IsSleeping());
+    ASSERT_TRUE(loose->IsSleeping());
+
+    // A ball thrown at the sleeping crate knocks it along; its transform follows.
+    Rigidbody* ball = DynamicSphere("ball", {-3, 0.5f, 0});
+    ball->SetMass(20);
+    ball->SetVelocity({12, 0, 0});
+    Step(30);
+    EXPECT_FALSE(crate->IsSleeping());
+    EXPECT_GT(crate->transform().position().x, 0.5f);
+    EXPECT_NEAR(crate->transform().position().x, crate->position().x, 1e-4f);
+
+    // The frozen prop travels when moved and its velocity follows from the move.
+    for (int i = 0; i < 10; ++i) {
+        prop->MovePosition(prop->position() + Vector3{0.1f, 0, 0});
+        Step();
+    }
+    EXPECT_NEAR(prop->transform().position().x, 1, 1e-4f);
+    EXPECT_NEAR(prop->velocity().x, 5, 0.01f);
+
+    // Let loose, the frozen prop is struck and moves.
+    loose->SetIsKinematic(false);
+    loose->SetConstraints(Rigidbody::None);
+    Rigidbody* striker = DynamicSphere("striker", {-3, 0.5f, 20});
+    striker->SetMass(20);
+    striker->SetVelocity({12, 0, 0});
+    Step(30);
+    EXPECT_GT(loose->transform().position().x, 0.5f);
+
+    // Later, all three stand where the simulation left them.
+    Step(200);
+    for (Rigidbody* body : {crate, prop, loose}) {
+        EXPECT_NEAR(Vector3::Distance(body->transform().position(), body->position()), 0, 1e-4f)
+            << body->gameObject().name;
+    }
+}
+
 TEST_F(RigidbodyTest, WithoutCollisionDetectionABodyFallsThroughButCastsStillHitIt) {
     Ground(0);
     Rigidbody* ghost = DynamicBox("ghost", {0, 3, 0});

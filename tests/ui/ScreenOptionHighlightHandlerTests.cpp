@@ -56,6 +56,7 @@ protected:
             entry.ButtonSprite = button->AddComponent<engine::Sprite>();
             entry.ButtonSprite->SetColor(kDefault);
             entry.ButtonEvent = button->AddComponent<ButtonHandler>();
+            entry.ButtonEvent->ForwardsToTouchHandlers = true;  // its action is the listener below
             button->AddComponent<engine::PointerListener>()->onClick = [this, name] { log.Add(name); };
             handler->Buttons.push_back(entry);
         }

@@ -261,6 +261,10 @@ TEST_F(Riding, AStuntJumpPaysOnlyAfterLandingAndStayingUpForThreeSeconds) {
     Run(0.2f);
     EXPECT_FALSE(vehicles->isJumpValidationActive);
     EXPECT_EQ(Message().find("JUMP FAILED"), std::string::npos) << "a good landing is not a failure";
+    EXPECT_NE(Message().find("Stunt Jumps Completed!"), std::string::npos) << "it is paid and told";
+    IngameMessageManager::Instance->MessageQueue.clear();
+    IngameMessageManager::Instance->MessageLabel->SetText("");
+    IngameMessageManager::Instance->IsMessageVisible = false;  // the line is free again
 
     // Crashed before landing: fails at once.
     bike->Grounded = false;

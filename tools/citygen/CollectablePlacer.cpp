@@ -9,7 +9,7 @@
 namespace citygen {
 
 CollectablePlacer::CollectablePlacer(const CityRecipe& recipe, CityMap& map, CityRandom& random)
-    : spec_(recipe), map_(map), random_(random) {}
+    : recipe_(recipe), map_(map), random_(random) {}
 
 void CollectablePlacer::Place() {
     std::vector<Vec3> candidates;
@@ -31,7 +31,7 @@ void CollectablePlacer::Place() {
     for (const CityMap::Collectable& existing : map_.collectables) taken.push_back(existing.position);
     int stars = 0, trophies = 0;
     for (const Vec3& at : candidates) {
-        if (stars >= spec_.stars && trophies >= spec_.trophies) break;
+        if (stars >= recipe_.stars && trophies >= recipe_.trophies) break;
         if (std::fabs(at.x) > limit || std::fabs(at.z) > limit) continue;
         if (WrappedPlanarDistance(at, map_.spawn.position, map_.size) < SpawnClearance) continue;
         const bool crowded = std::any_of(taken.begin(), taken.end(), [&](const Vec3& other) {
@@ -39,7 +39,7 @@ void CollectablePlacer::Place() {
         });
         if (crowded) continue;
         // Alternate the two kinds so both spread over the whole city.
-        const bool star = trophies >= spec_.trophies || (stars < spec_.stars && stars <= trophies);
+        const bool star = trophies >= recipe_.trophies || (stars < recipe_.stars && stars <= trophies);
         CityMap::Collectable collectable;
         collectable.type = star ? 1 : 0;
         collectable.position = at;

@@ -19,7 +19,7 @@ public:
     void Place();
 
 private:
-    const CityRecipe& spec_;
+    const CityRecipe& recipe_;
     CityMap& map_;
     CityRandom& random_;
 };

@@ -32,7 +32,7 @@ class StreetPlan {
 public:
     StreetPlan(const CityRecipe& recipe, CityRandom& random);
 
-    const CityRecipe& recipe() const { return spec_; }
+    const CityRecipe& recipe() const { return recipe_; }
     int XCount() const { return static_cast<int>(xLines.size()); }
     int ZCount() const { return static_cast<int>(zLines.size()); }
 
@@ -70,7 +70,7 @@ private:
     void RemoveSideSegments(CityRandom& random);
     void MarkParks(CityRandom& random);
 
-    CityRecipe spec_;
+    CityRecipe recipe_;
     std::vector<bool> xSegments_, zSegments_;
     std::vector<CellKind> cells_;
 };

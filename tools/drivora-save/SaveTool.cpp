@@ -32,12 +32,18 @@ constexpr int kUsage = 2;
 // Inputs longer than the longest stored text the game reads are refused unread.
 constexpr size_t kMaxInputBytes = StoredRecordCodec::MaxTextBytes;
 
-void PrintUsage(std::ostream& err) {
-    err << "usage: drivora-save decode [--raw] [--key KEY] [--type settings|analytics] TEXT|-\n"
-           "       drivora-save encode [--raw] [--key KEY] [--type settings|analytics] FILE|-\n"
-           "       drivora-save show [--key KEY] [--type settings|analytics] [STORE]\n"
-        << "Inputs (TEXT, FILE or standard input) are at most " << kMaxInputBytes
-        << " bytes, the longest record the game reads.\n";
+void PrintUsage(std::ostream& to) {
+    to << "usage: drivora-save decode [--raw] [--key KEY] [--type settings|analytics] TEXT|-\n"
+          "       drivora-save encode [--raw] [--key KEY] [--type settings|analytics] FILE|-\n"
+          "       drivora-save show [--key KEY] [--type settings|analytics] [STORE]\n"
+          "       drivora-save --help\n"
+          "  decode  TEXT is a stored record's text itself (with --raw the Base64 of its object graph)\n"
+          "  encode  FILE is a JSON file holding a record, as decode prints it\n"
+          "  show    STORE is a preference store file (default: the game's own prefs.sqlite)\n"
+          "  -       reads standard input instead\n"
+          "  --key   the records' key; default the save.encryption_key setting (--raw needs none)\n"
+       << "Inputs (TEXT, FILE or standard input) are at most " << kMaxInputBytes
+       << " bytes, the longest record the game reads.\n";
 }
 
 enum class RecordType { Settings, Analytics };
@@ -94,11 +100,14 @@ std::optional<Options> ParseArguments(std::span<const std::string> args, std::os
 }
 
 StoredRecordCodec MakeCodec(const Options& options) {
-    const std::string key = options.key ? *options.key : engine::Settings::GetString("save.encryption_key");
+    SaveDataManager::RegisterSettingDefaults();
+    const std::string setting = engine::Settings::GetString(SaveDataManager::EncryptionKeySetting);
+    // A raw object graph is not masked, so any valid key serves it.
+    const std::string key = options.key && !options.raw ? *options.key : setting;
     if (key.empty()) {
         throw Failure{
             fmt::format("no encryption key: pass --key, or set the save.encryption_key setting ({})",
-                        engine::Settings::EnvironmentName("save.encryption_key"))};
+                        engine::Settings::EnvironmentName(SaveDataManager::EncryptionKeySetting))};
     }
     auto codec = StoredRecordCodec::Create(key);
     if (!codec) throw Failure{"the key is refused: " + codec.error()};
@@ -151,17 +160,22 @@ engine::CodecResult<Record> DecodeAs(StoredRecordCodec& codec, std::string_view 
     return std::move(**decoded);
 }
 
+// A stored text read with another key than it was written with decodes to garbage.
+std::string WrongKeyHint(bool raw) {
+    return raw ? "" : "; the key is probably wrong (see --key)";
+}
+
 // The record in `text` as JSON, of the given type or of whichever type it holds.
 nlohmann::ordered_json DecodeRecord(StoredRecordCodec& codec, std::string_view text, bool raw,
                                     std::optional<RecordType> type) {
     if (type == RecordType::Analytics) {
         auto progress = DecodeAs<AnalyticsStore>(codec, text, raw);
-        if (!progress) throw Failure{"the input does not decode: " + progress.error()};
+        if (!progress) throw Failure{"the input does not decode: " + progress.error() + WrongKeyHint(raw)};
         return engine::RecordJson::ToJson(*progress);
     }
     if (type == RecordType::Settings) {
         auto settings = DecodeAs<SettingsStore>(codec, text, raw);
-        if (!settings) throw Failure{"the input does not decode: " + settings.error()};
+        if (!settings) throw Failure{"the input does not decode: " + settings.error() + WrongKeyHint(raw)};
         return engine::RecordJson::ToJson(*settings);
     }
     auto progress = DecodeAs<AnalyticsStore>(codec, text, raw);
@@ -169,8 +183,8 @@ nlohmann::ordered_json DecodeRecord(StoredRecordCodec& codec, std::string_view t
     auto settings = DecodeAs<SettingsStore>(codec, text, raw);
     if (settings) return engine::RecordJson::ToJson(*settings);
     throw Failure{
-        fmt::format("the input does not decode as a progress record ({}) nor as a settings record ({})",
-                    progress.error(), settings.error())};
+        fmt::format("the input does not decode as a progress record ({}) nor as a settings record ({}){}",
+                    progress.error(), settings.error(), WrongKeyHint(raw))};
 }
 
 template <typename Record>
@@ -269,6 +283,10 @@ int Show(const Options& options, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int Run(std::span<const std::string> args, std::istream& in, std::ostream& out, std::ostream& err) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        PrintUsage(out);
+        return 0;
+    }
     const auto options = ParseArguments(args, err);
     if (!options) {
         PrintUsage(err);

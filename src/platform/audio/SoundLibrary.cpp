@@ -14,41 +14,6 @@ namespace engine {
 namespace {
 
 using Recipe = SoundSynth::Recipe;
-using Kind = Recipe::Kind;
-using Colour = Recipe::Colour;
-
-struct BuiltIn {
-    const char* name;
-    Recipe recipe;
-};
-
-// What the game plays: the bike, its surfaces, traffic, the interface and the menu.
-const BuiltIn kBuiltIns[] = {
-    {"engine_idle", {.kind = Kind::Engine, .seconds = 2, .baseHz = 38, .harmonics = 6}},
-    {"engine_low", {.kind = Kind::Engine, .seconds = 2, .baseHz = 62, .harmonics = 6}},
-    {"engine_high", {.kind = Kind::Engine, .seconds = 2, .baseHz = 118, .harmonics = 5}},
-    {"switch_gear", {.kind = Kind::Click, .seconds = 0.15f}},
-    {"crash_big", {.kind = Kind::Impact, .seconds = 1.2f, .weight = 1}},
-    {"crash_low", {.kind = Kind::Impact, .seconds = 0.6f, .weight = 0.5f}},
-    {"nitro", {.kind = Kind::Noise, .seconds = 1.5f, .colour = Colour::White}},
-    {"water_splash", {.kind = Kind::Splash, .seconds = 1}},
-    {"skid_asphalt", {.kind = Kind::Skid, .seconds = 1.5f, .baseHz = 900}},
-    {"skid_grass", {.kind = Kind::Noise, .seconds = 1, .colour = Colour::Pink}},
-    {"skid_sand", {.kind = Kind::Noise, .seconds = 1, .colour = Colour::Pink}},
-    {"skid_dirt", {.kind = Kind::Noise, .seconds = 1, .colour = Colour::Brown}},
-    {"ride_grass", {.kind = Kind::Noise, .seconds = 1.5f, .colour = Colour::Pink}},
-    {"ride_sand", {.kind = Kind::Noise, .seconds = 1.5f, .colour = Colour::Pink}},
-    {"ride_dirt", {.kind = Kind::Noise, .seconds = 1.5f, .colour = Colour::Brown}},
-    {"rumble_ramp", {.kind = Kind::Engine, .seconds = 1, .baseHz = 20, .harmonics = 2}},
-    {"car_engine", {.kind = Kind::Engine, .seconds = 2, .baseHz = 45, .harmonics = 4}},
-    {"car_transmission", {.kind = Kind::Whine, .seconds = 2, .baseHz = 420}},
-    {"horn_car", {.kind = Kind::Horn, .seconds = 0.6f, .baseHz = 440}},
-    {"hit_small", {.kind = Kind::Impact, .seconds = 0.4f, .weight = 0.3f}},
-    {"hit_big", {.kind = Kind::Impact, .seconds = 0.9f, .weight = 0.9f}},
-    {"car_burning", {.kind = Kind::Noise, .seconds = 3, .colour = Colour::Brown}},
-    {"notification_beep", {.kind = Kind::Tone, .seconds = 0.25f, .baseHz = 880}},
-    {"menu_music", {.kind = Kind::Music, .seconds = 30, .bpm = 100}},
-};
 
 // Reads the recipe fields of a catalogue entry; nothing (with the reason) when it names no known kind.
 std::optional<Recipe> ParseRecipe(const nlohmann::json& entry, std::string& problem) {
@@ -86,14 +51,10 @@ std::optional<Recipe> ParseRecipe(const nlohmann::json& entry, std::string& prob
 
 }  // namespace
 
-SoundLibrary::SoundLibrary() {
-    for (const BuiltIn& builtIn : kBuiltIns) entries_[builtIn.name].recipe = builtIn.recipe;
-}
-
 bool SoundLibrary::LoadCatalogue(const std::string& path) {
     std::ifstream file(path);
     if (!file) {
-        Log::Error("Sounds: cannot read the catalogue '{}'; the built-in sounds play.", path);
+        Log::Error("Sounds: cannot read the catalogue '{}'; the game plays without its sounds.", path);
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -103,12 +64,12 @@ bool SoundLibrary::LoadCatalogue(const std::string& path) {
 bool SoundLibrary::LoadCatalogueText(std::string_view json, const std::string& folder) {
     const auto document = nlohmann::json::parse(json, nullptr, false);
     if (document.is_discarded() || !document.is_object()) {
-        Log::Error("Sounds: the catalogue is not a JSON object; the built-in sounds play.");
+        Log::Error("Sounds: the catalogue is not a JSON object; it is not used.");
         return false;
     }
     const auto clips = document.find("clips");
     if (clips == document.end() || !clips->is_object()) {
-        Log::Error("Sounds: the catalogue has no \"clips\" object; the built-in sounds play.");
+        Log::Error("Sounds: the catalogue has no \"clips\" object; it is not used.");
         return false;
     }
     for (const auto& [name, value] : clips->items()) {

@@ -1,11 +1,11 @@
-// The game's named sounds. Every sound the game plays has a recipe built in, so nothing is ever missing;
-// a catalogue (content/sounds.json) can replace any of them with another recipe or a WAV file, and add
-// more. Clips are made on first use and kept.
+// The game's named sounds, as its catalogues describe them (content/sounds.json): each a recipe the
+// synthesiser plays or a WAV file. A later catalogue replaces entries of an earlier one and adds more.
+// Clips are made on first use and kept.
 //
 // Catalogue: {"clips": {"<name>": "<file.wav>" | {"file": "<file.wav>"} | {"recipe": "<kind>", ...}}}
 // with the recipe's fields ("seconds", "baseHz", "harmonics", "colour", "weight", "lowHz", "highHz",
 // "period", "bpm"). A relative file is found next to the catalogue. A WAV that cannot be read falls back
-// to the entry's recipe, or the built-in one.
+// to the entry's recipe (given with the file or by an earlier catalogue), else to silence.
 #pragma once
 
 #include <map>
@@ -22,8 +22,6 @@ namespace engine {
 
 class SoundLibrary {
 public:
-    SoundLibrary();
-
     // False when the catalogue cannot be read at all; faulty entries are logged and skipped.
     bool LoadCatalogue(const std::string& path);
     bool LoadCatalogueText(std::string_view json, const std::string& folder);

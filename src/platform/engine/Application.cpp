@@ -1,22 +1,18 @@
 #include "platform/engine/Application.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Runtime.h"
-
-extern char** environ;
+#include "platform/engine/XdgOpen.h"
 
 namespace engine {
 namespace {
 
 struct State {
+    Application::Identity identity;
     bool tvBuild = false;
     int targetFrameRate = 60;
     bool runInBackground = false;
@@ -42,43 +38,22 @@ std::string DefaultDataPath() {
     return std::filesystem::temp_directory_path().string() + "/drivora";
 }
 
-// xdg-open is started without a shell, so nothing in the link can become a command.
-bool OpenWithPlatformOpener(const std::string& url) {
-    pid_t child = 0;
-    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
-    const int status =
-        posix_spawnp(&child, "xdg-open", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (status != 0) {
-        Log::Warning("Could not start xdg-open to open a link (error {}).", status);
-        return false;
-    }
-    // Reap it in the background; the opener returns quickly after handing the link on.
-    std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-    return true;
-}
-
 }  // namespace
 
+void Application::SetIdentity(Identity identity) {
+    GetState().identity = std::move(identity);
+}
 const std::string& Application::productName() {
-    static const std::string name = "Drivora";
-    return name;
+    return GetState().identity.productName;
 }
 const std::string& Application::companyName() {
-    static const std::string name = "Vantic";
-    return name;
+    return GetState().identity.companyName;
 }
 const std::string& Application::identifier() {
-    static const std::string id = "com.vantic.drivora";
-    return id;
+    return GetState().identity.identifier;
 }
 const std::string& Application::version() {
-    static const std::string version = "1.0.0";
-    return version;
+    return GetState().identity.version;
 }
 
 bool Application::isTVBuild() {
@@ -167,7 +142,7 @@ bool Application::OpenURL(const std::string& url) {
         return false;
     }
     const auto& opener = GetState().opener;
-    return opener ? opener(url) : OpenWithPlatformOpener(url);
+    return opener ? opener(url) : XdgOpen(url);
 }
 
 void Application::SetUrlOpener(std::function<bool(const std::string&)> opener) {

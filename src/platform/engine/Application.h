@@ -13,6 +13,12 @@ enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, R
 
 class Application {
 public:
+    // Who the running program is: set once by the game at start-up from its content (empty until
+    // then, so the engine never names a product of its own).
+    struct Identity {
+        std::string productName, companyName, identifier, version;
+    };
+    static void SetIdentity(Identity identity);
     static const std::string& productName();
     static const std::string& companyName();
     static const std::string& identifier();

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 
 namespace engine::Log {
@@ -60,11 +61,21 @@ void SetCaptureSink(Sink sink, void* user) {
     state.sinkUser = user;
 }
 
-bool SetLogFile(const std::string& path) {
+bool SetLogFile(const std::string& path, int keepPrevious) {
     State& state = GetState();
     std::lock_guard lock(state.mutex);
+    // The runs before this one move down a place (drivora.log -> drivora.log.1 -> ...); the oldest goes.
+    std::error_code ignored;
+    for (int i = keepPrevious; i >= 1; --i) {
+        const std::string older = path + "." + std::to_string(i);
+        const std::string newer = i == 1 ? path : path + "." + std::to_string(i - 1);
+        if (std::filesystem::exists(newer, ignored)) std::filesystem::rename(newer, older, ignored);
+    }
     try {
-        Logger(state).sinks().push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+        spdlog::logger& logger = Logger(state);
+        logger.sinks().push_back(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true));
+        // Every line reaches the file as it is written, so a crash or a kill loses nothing.
+        logger.flush_on(spdlog::level::info);
         return true;
     } catch (const spdlog::spdlog_ex& error) {
         Logger(state).warn("Cannot write the log file '{}': {}", path, error.what());

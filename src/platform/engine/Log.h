@@ -34,9 +34,10 @@ void Debug(bool enabled, fmt::format_string<Args...> format, Args&&... args) {
 // Tests capture what is written: the sink sees every line after it is formatted.
 using Sink = void (*)(Level level, std::string_view message, void* user);
 void SetCaptureSink(Sink sink, void* user);
-// Writes the log to this file as well as to stderr (the window build keeps one under the data dir).
-// False, with a warning, when the file cannot be written; logging to stderr goes on.
-bool SetLogFile(const std::string& path);
+// Writes the log to this file as well as to stderr, each line as it is written; the files of the
+// `keepPrevious` runs before stay beside it as path.1, path.2, ... False, with a warning, when the file
+// cannot be written; logging to stderr goes on.
+bool SetLogFile(const std::string& path, int keepPrevious = 3);
 // Silences stderr output (tests and benchmarks keep the capture sink only).
 void SetQuiet(bool quiet);
 

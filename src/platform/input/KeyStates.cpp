@@ -28,6 +28,7 @@ void KeyStates::Release(int code) {
 }
 
 void KeyStates::ReleaseAll() {
+    down_.reset();  // nothing reads as pressed after a reset, not even a tap of this frame
     for (size_t code = 0; code < holders_.size(); ++code) {
         if (holders_[code] == 0) continue;
         holders_[code] = 0;

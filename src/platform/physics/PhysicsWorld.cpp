@@ -445,6 +445,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
     }
     native_->world.removeRigidBody(&body.native());
     std::erase(bodies_, &body);
+    std::erase(stepped_, &body);
+    body.inStep_ = body.settling_ = false;
     body.native().setLinearVelocity(btVector3(0, 0, 0));
     body.native().setAngularVelocity(btVector3(0, 0, 0));
 }
@@ -555,7 +557,6 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
         body.depth_ = Depth(transform);
         transform.hasChanged = false;
     }
-    const Pose bodyPose = TransformPose(transform);
     bool compoundChanged = false, layersChanged = false;
     for (std::vector<Collider*>* list : {&body.children_, &body.triggers_}) {
         for (Collider* collider : *list) {
@@ -572,7 +573,8 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
                 scratchColliders_.push_back(collider);
                 continue;
             }
-            const Pose placement = bodyPose.Inverse() * ShapePose(*collider, collider->shapeCenter());
+            const Pose placement =
+                TransformPose(transform).Inverse() * ShapePose(*collider, collider->shapeCenter());
             if (placement.Near(collider->placement_, kMoveTolerance, kTurnTolerance)) continue;
             collider->placement_ = placement;
             compoundChanged |= !collider->object_;
@@ -632,9 +634,16 @@ void PhysicsWorld::PhysicsStep(float step) {
 
 void PhysicsWorld::PrepareStep(float step) {
     SyncTransforms();
+    stepped_.clear();
     int iterations = 0;
     for (Rigidbody* body : bodies_) {
         btRigidBody& native = body->native();
+        // Asleep and still since its last step (frozen props, parked cars, crates at rest): nothing
+        // to prepare, finish or write. Every move, force and teleport wakes the body, and so does
+        // Bullet when something runs into it.
+        if (!native.isActive() && !body->settling_ && body->wheels_.empty()) continue;
+        body->inStep_ = true;
+        stepped_.push_back(body);
         body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());
         PlaceAttachedTriggers(*body);
         if (body->isKinematic()) {
@@ -657,8 +666,13 @@ void PhysicsWorld::PrepareStep(float step) {
 }
 
 void PhysicsWorld::FinishStep() {
+    // Sleepers that a contact woke during the step join the ones that were prepared.
     for (Rigidbody* body : bodies_) {
+        if (!body->inStep_ && body->native().isActive()) stepped_.push_back(body);
+    }
+    for (Rigidbody* body : stepped_) {
         btRigidBody& native = body->native();
+        body->inStep_ = false;
         if (body->isKinematic()) {
             body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());  // its velocity in the step
         } else if (native.isActive()) {
@@ -689,6 +703,10 @@ void PhysicsWorld::FinishStep() {
             }
         }
         body->renderTo_ = body->ObjectPose();
+        // A body that fell asleep during the step still has the step's motion to render; it rests
+        // only after a step that left it where it was.
+        body->settling_ = native.isActive() || !body->renderTo_.Same(body->renderFrom_);
+        if (!native.isActive()) body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());
     }
     WritePoses();
 }
@@ -715,7 +733,7 @@ void PhysicsWorld::ClampFastMotion(Rigidbody& body) {
 
 void PhysicsWorld::WritePoses() {
     scratchBodies_.clear();
-    for (Rigidbody* body : bodies_) {
+    for (Rigidbody* body : stepped_) {
         if (!body->renderTo_.Same(body->lastWritten_)) scratchBodies_.push_back(body);
     }
     // Parents first: writing a parent moves its children.
@@ -734,8 +752,9 @@ void PhysicsWorld::Animate(float deltaTime) {
         renderAccumulator_ = std::fmod(renderAccumulator_, static_cast<double>(step));
     const float blend = Mathf::Clamp01(static_cast<float>(renderAccumulator_ / step));
 
+    // Only bodies of the last step can be between two poses; the others rest where they were written.
     scratchBodies_.clear();
-    for (Rigidbody* body : bodies_) {
+    for (Rigidbody* body : stepped_) {
         // A transform the game moved since the last write keeps the game's pose.
         if (body->interpolation() != Rigidbody::Interpolation::Interpolate || body->transform().hasChanged)
             continue;

@@ -109,6 +109,7 @@ private:
     Vector3 gravity_{0, -9.81f, 0};
     std::array<uint32_t, 32> collisionMasks_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<Rigidbody*> stepped_;    // the bodies the last step moved or may have moved
     std::vector<Collider*> standalone_;  // static colliders (solid and trigger)
     std::vector<Collider*> gridMeshes_;
     std::vector<Joint*> joints_;

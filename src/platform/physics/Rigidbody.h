@@ -178,7 +178,9 @@ private:
     Pose renderFrom_, renderTo_;  // the poses of the last two steps, for interpolation
     Pose lastWritten_;            // the pose last written to the transform
     Vector3 velocityBeforeStep_;
-    int depth_ = 0;  // in the object hierarchy, for writing parents first
+    int depth_ = 0;          // in the object hierarchy, for writing parents first
+    bool inStep_ = false;    // prepared for the step under way
+    bool settling_ = false;  // awake, or moved, in its last step: the next one takes it in too
 };
 
 }  // namespace engine

@@ -2,9 +2,44 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
 
 namespace engine {
+
+namespace {
+
+// The largest 16:9 window that leaves a tenth of the display's usable area free, never below 640x360;
+// 1280x720 when the display cannot tell its size.
+SDL_Rect FittedSize() {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return {0, 0, 1280, 720};
+    const int width = std::max(640, std::min(usable.w * 9 / 10, usable.h * 9 / 10 * 16 / 9));
+    return {0, 0, width, width * 9 / 16};
+}
+
+bool OnSomeDisplay(const SDL_Rect& window) {
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0 && SDL_HasIntersection(&bounds, &window)) return true;
+    }
+    return false;
+}
+
+SDL_Rect Placement(const SdlGlContext::Options& options) {
+    SDL_Rect place = options.width > 0 && options.height > 0 ? SDL_Rect{0, 0, options.width, options.height}
+                                                             : FittedSize();
+    place.x = place.y = SDL_WINDOWPOS_CENTERED;
+    if (options.x && options.y) {
+        const SDL_Rect wanted{*options.x, *options.y, place.w, place.h};
+        if (OnSomeDisplay(wanted)) place = wanted;
+    }
+    return place;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlGlContext> SdlGlContext::Create(const Options& options, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<SdlGlContext> {
@@ -30,8 +65,8 @@ std::unique_ptr<SdlGlContext> SdlGlContext::Create(const Options& options, std::
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    context->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.width, options.height, flags);
+    const SDL_Rect place = Placement(options);
+    context->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.w, place.h, flags);
     if (!context->window_) return fail("the window could not be created");
     context->context_ = SDL_GL_CreateContext(context->window_);
     if (!context->context_) return fail("no OpenGL 3.3 core context");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
@@ -12,8 +13,13 @@ namespace engine {
 class SdlGlContext {
 public:
     struct Options {
-        std::string title = "Drivora";
-        int width = 1280, height = 720;  // window size in screen units (pixels may be more on high DPI)
+        std::string title;
+        // Window size in screen units (pixels may be more on high DPI); 0 picks the largest 16:9 size
+        // that fits the display with room around it.
+        int width = 0, height = 0;
+        // Top-left corner in desktop coordinates; centred when unset or when it would be off every
+        // display (a monitor unplugged since).
+        std::optional<int> x, y;
         bool hidden = false;
         bool fullscreen = false;
         bool vsync = true;

@@ -18,6 +18,7 @@ std::unique_ptr<WindowHost> WindowHost::Create(Runtime& runtime, const Options& 
     auto backend = GlRenderBackend::Create(GlRenderBackend::Target::Window, error);
     if (!backend) return nullptr;
     host->UpdateScreenMetrics();
+    host->NoteWindowedPlacement();
     host->AttachRenderer(std::move(backend));
     return host;
 }
@@ -37,6 +38,18 @@ void WindowHost::UpdateScreenMetrics() {
     if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || dpi <= 0)
         dpi = 96.0f * (unitsWide > 0 ? float(pixelsWide) / float(unitsWide) : 1.0f);
     Screen::SetDpi(dpi);
+}
+
+void WindowHost::NoteWindowedPlacement() {
+    if (isFullscreen() || (SDL_GetWindowFlags(window()) & SDL_WINDOW_MAXIMIZED)) return;
+    SDL_GetWindowPosition(window(), &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window(), &windowed_.width, &windowed_.height);
+}
+
+WindowHost::Placement WindowHost::placement() const {
+    Placement placement = windowed_;
+    placement.fullscreen = isFullscreen();
+    return placement;
 }
 
 void WindowHost::ToggleFullscreen() {
@@ -99,6 +112,10 @@ void WindowHost::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             UpdateScreenMetrics();
+            NoteWindowedPlacement();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+            NoteWindowedPlacement();
             break;
         case SDL_WINDOWEVENT_CLOSE:
             Application::Quit();

@@ -32,6 +32,12 @@ public:
     bool hasWindow() const override { return true; }
     void ToggleFullscreen();
     bool isFullscreen() const;
+    // Where the window stands when it is not fullscreen (kept while it is), in desktop coordinates.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool fullscreen = false;
+    };
+    Placement placement() const;
     SDL_Window* window() const { return context_->window(); }
 
     // Returns an id for RemoveEventListener.
@@ -48,11 +54,13 @@ private:
     explicit WindowHost(Runtime& runtime) : RenderHost(runtime) {}
     void Handle(const SDL_Event& event);
     void UpdateScreenMetrics();
+    void NoteWindowedPlacement();
 
     std::unique_ptr<SdlGlContext> context_;
     std::vector<std::pair<int, EventListener>> listeners_;
     int nextListenerId_ = 1;
     bool minimised_ = false;
+    Placement windowed_;
 };
 
 }  // namespace engine
