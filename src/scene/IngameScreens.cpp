@@ -139,10 +139,13 @@ void BuildJoystick(engine::Transform& parent, engine::Transform& screen) {
     knob->gameObject().SetActive(false);
 }
 
+// The dial sits at the top centre, between the button row and the counters: the bike rides in the
+// lower middle of the screen, between the two thumbs' controls, and must stay in view.
 void BuildSpeedometer(SceneBuild& build, engine::Transform& screen) {
+    constexpr int size = 170;
     engine::Sprite* dial =
-        ui::MakeSprite("Speedometer", &screen, "Ring", engine::Color(1, 1, 1, 0.8f), 190, 190, 2);
-    Pin(*dial, screen, 0.5f, 0, 0, 150, 190, 190);
+        ui::MakeSprite("Speedometer", &screen, "Ring", engine::Color(1, 1, 1, 0.8f), size, size, 2);
+    Pin(*dial, screen, 0.5f, 1, 0, -Margin - size / 2, size, size);
     engine::GameObject* pivot = ui::Node("Needle Pivot", &dial->transform());
     engine::Sprite* needle =
         ui::MakeSprite("Needle", &pivot->transform(), "Needle", ui::colors::Gold, 14, 78, 4);
@@ -176,7 +179,8 @@ void BuildFuelBar(SceneBuild& build, engine::Transform& screen) {
 void BuildMessageLine(SceneBuild& build, engine::Transform& screen) {
     engine::Sprite* line =
         ui::MakeSprite("Message", &screen, "Panel_Rounded", ui::colors::Strip, 660, 100, 10);
-    Pin(*line, screen, 0.5f, 1, 0, -170, 660, 100);
+    // Below the speedometer, above the bike.
+    Pin(*line, screen, 0.5f, 1, 0, -270, 660, 100);
     engine::Label* text = ui::MakeLabel("Text", &line->transform(), "", 30, ui::colors::Text, 620, 88, 11);
     build.ingameMessages->MessageContainer = line;
     build.ingameMessages->MessageLabel = text;

@@ -1,5 +1,6 @@
 // The whole game: entering the first city builds the real bike, and the follow camera stays behind it
-// at the third-person distance, every frame, while it rides S-bends down a street among the traffic.
+// at the third-person distance, every frame, while it rides S-bends down a street among the traffic;
+// the riding bike is framed where a player looks for it, and the first person sees past the helmet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,10 +14,12 @@
 #include "platform/nav/NavigationWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/Camera.h"
 #include "scene/MainSceneFixture.h"
 #include "ui/ScreenManager.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/CameraManager.h"
+#include "vehicle/RiderConfig.h"
 #include "vehicle/VehicleManager.h"
 
 namespace {
@@ -99,6 +102,48 @@ TEST_F(CameraCityRide, TheCameraStaysBehindTheBikeThroughTheBendsOfAStreet) {
     EXPECT_GT(turned, 180) << "bends both ways";
     ASSERT_GT(framesMoving, 500);
     EXPECT_GT(framesBehind, framesMoving * 95 / 100) << "behind the riding bike";
+}
+
+TEST_F(CameraCityRide, TheRidingBikeFillsTheLowerMiddleOfTheThirdPersonView) {
+    CameraManager& camera = *CameraManager::Instance;
+    ASSERT_EQ(camera.CameraAngle, CameraManager::ThirdPersonAngle);
+    ASSERT_TRUE(camera.MainCamera);
+    const VehicleData& vehicle = *VehicleManager::Instance->GetActiveVehicle();
+    const RiderConfig* rider = vehicle.Container->GetComponentInChildren<RiderConfig>();
+    ASSERT_NE(rider, nullptr);
+    Drive(1, 0);
+    Run(3);
+    for (int frame = 0; frame < 60; ++frame) {
+        Frame();
+        // Viewport units: 0 at the bottom, 1 at the top.
+        const engine::Transform& bike = vehicle.BikeControl->transform();
+        const Vector3 wheels = camera.MainCamera->WorldToViewportPoint(bike.position());
+        const Vector3 helmet =
+            camera.MainCamera->WorldToViewportPoint(rider->bone(engine::HumanBone::Head)->position());
+        ASSERT_GT(wheels.z, 0) << "in front of the camera, frame " << frame;
+        EXPECT_NEAR(wheels.x, 0.5f, 0.1f) << "frame " << frame;
+        EXPECT_GT(wheels.y, 0.15f) << "clear of the bottom edge, frame " << frame;
+        EXPECT_LT(helmet.y, 0.6f) << "below the horizon line, frame " << frame;
+        EXPECT_GT(helmet.y - wheels.y, 0.15f) << "large enough to read, frame " << frame;
+    }
+}
+
+TEST_F(CameraCityRide, TheFirstPersonViewLooksAheadFromInFrontOfTheHelmet) {
+    CameraManager& camera = *CameraManager::Instance;
+    camera.NextCameraAngle();
+    ASSERT_EQ(camera.CameraAngle, CameraManager::FirstPersonAngle);
+    const VehicleData& vehicle = *VehicleManager::Instance->GetActiveVehicle();
+    const RiderConfig* rider = vehicle.Container->GetComponentInChildren<RiderConfig>();
+    ASSERT_NE(rider, nullptr);
+    Drive(1, 0);
+    Run(3);
+    const engine::Transform& view = camera.transform();
+    const engine::Transform& head = *rider->bone(engine::HumanBone::Head);
+    const engine::Transform& bike = vehicle.BikeControl->transform();
+    // The helmet shell reaches about 0.2 from the head bone; inside it the view is all helmet.
+    const Vector3 fromHead = view.position() - head.position();
+    EXPECT_GT(Vector3::Dot(fromHead, bike.forward()), 0.2f) << "in front of the helmet";
+    EXPECT_GT(Vector3::Dot(view.forward(), bike.forward()), 0.97f) << "looking down the road";
 }
 
 }  // namespace
