@@ -32,7 +32,7 @@ protected:
     static constexpr int TrafficLayer = 8;
     static constexpr int PlayerLayer = 5;
 
-    struct LaneSpec {
+    struct LaneShape {
         Vector3 from, to;
         std::vector<Runtime::JointLaneData> joints;
     };
@@ -52,24 +52,24 @@ protected:
     }
 
     // Adds a road of straight lanes to the map; returns its id.
-    int AddRoad(const std::vector<LaneSpec>& lanes, int intersectionId = -1) {
+    int AddRoad(const std::vector<LaneShape>& lanes, int intersectionId = -1) {
         auto& road = map.roadData.emplace_back();
         road.roadId = static_cast<int>(map.roadData.size()) - 1;
         road.intersectionId = intersectionId;
         engine::Runtime::AwakeBatch batch;
         road.roadObj = engine::GameObject::Create("Road");
-        for (const LaneSpec& spec : lanes) {
+        for (const LaneShape& shape : lanes) {
             auto& lane = road.lanes.emplace_back();
             lane.roadId = road.roadId;
             lane.laneId = static_cast<int>(road.lanes.size()) - 1;
             engine::GameObject* start = engine::GameObject::Create("Lane", &road.roadObj->transform());
-            start->transform().SetPosition(spec.from);
+            start->transform().SetPosition(shape.from);
             engine::GameObject* end = engine::GameObject::Create("End", &start->transform());
-            end->transform().SetPosition(spec.to);
+            end->transform().SetPosition(shape.to);
             auto* bezier = start->AddComponent<LaneBezierHandler>();
             bezier->IsStartPoint = true;
             bezier->EndPoint = &end->transform();
-            const Vector3 direction = spec.to - spec.from;
+            const Vector3 direction = shape.to - shape.from;
             const auto facing = direction.sqrMagnitude() > 0 ? engine::Quaternion::LookRotation(direction)
                                                              : engine::Quaternion::identity;
             bezier->CachedDir.fill(facing);
@@ -77,8 +77,8 @@ protected:
             lane.bezier = bezier;
             lane.startLane = &start->transform();
             lane.endLane = &end->transform();
-            lane.jointLanes = spec.joints;
-            lane.jointLaneCount = static_cast<int>(spec.joints.size());
+            lane.jointLanes = shape.joints;
+            lane.jointLaneCount = static_cast<int>(shape.joints.size());
         }
         road.laneCount = static_cast<int>(road.lanes.size());
         map.roadCount = static_cast<int>(map.roadData.size());
