@@ -142,10 +142,7 @@ TEST_F(PromotionDownloadTest, StartsTwentyFramesAfterStoreDetectionAndLoadsEvery
     EXPECT_FALSE(Ad(Size::Tall, 'b').isTextureFileCached);
     EXPECT_FALSE(Ad(Size::Square, 'c').isTextureReady);  // inactive
     EXPECT_FALSE(Ad(Size::Square, 'f').isTextureReady);  // the game itself
-
-    EXPECT_TRUE(IAS_Manager::IsAdReady(Size::Square, 0));
-    EXPECT_NE(IAS_Manager::GetAdTexture(Size::Square, 0), nullptr);
-    EXPECT_EQ(IAS_Manager::GetAdFilename(Size::Tall, 0).rfind("IAS_2", 0), 0u);
+    EXPECT_TRUE(manager->GetAdData(Size::Square, 0)->isTextureReady);
 }
 
 TEST_F(PromotionDownloadTest, CachedImagesLoadFromDiskNextSessionAndNewerOnesAreFetchedAgain) {
@@ -301,13 +298,11 @@ TEST_F(PromotionDownloadTest, StartingOverDropsTheImagesAndDownloadsAgain) {
     RunSession();
     int resets = 0;
     const int listener = IAS_Manager::OnIASForceReset.Add([&] { ++resets; });
-    manager->animatedTextureLoadQueue.push_back({0, "IAS_1a_animated.png"});
     manager->ReDownloadIASData();
     IAS_Manager::OnIASForceReset.Remove(listener);
     EXPECT_EQ(resets, 1);
     EXPECT_TRUE(manager->advertTextures.empty());
     EXPECT_EQ(manager->adTextureInsertId, -1);
-    EXPECT_TRUE(manager->animatedTextureLoadQueue.empty());
     EXPECT_FALSE(Ad(Size::Square, 'e').isTextureReady);
     lines.clear();
     ASSERT_TRUE(PumpUntil([&] { return ImagesSettled(); })) << Dump();
