@@ -512,12 +512,13 @@ void IAS_Manager::RandomizeAdSlots(AdJsonFileData& data) {
     }
 }
 
-void IAS_Manager::RefreshBanners(IASAdSize adSize, bool /*forceChangeActive*/) {
+void IAS_Manager::RefreshBanners(IASAdSize adSize, bool forceChangeActive) {
     if (!instance || !instance->storeSupportsIAS) return;
     if (instance->DoesSlotIntExist(adSize)) {
         instance->Verbose("Refreshing banners for adSize: " + std::to_string(static_cast<int>(adSize)) +
                           " has custom data? NO");
         instance->IncSlotChar(adSize);
+        if (forceChangeActive) OnForceChangeWanted.Invoke(adSize);
     } else {
         instance->Verbose("Refresh failed, blacklisted? Slot " + std::to_string(static_cast<int>(adSize)));
     }

@@ -9,14 +9,17 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Notification.h"
 #include "platform/engine/Sequence.h"
 #include "platform/net/HttpRequest.h"
+#include "platform/render/Texture2D.h"
 #include "platform/storage/DataDirectoryFiles.h"
 #include "promo/IASAdvertData.h"
 
@@ -50,6 +53,15 @@ public:
     std::vector<int> loggedImpressions, loggedClicks;
     std::map<std::string, int> failedPingURLs;
     int activePings = 0;
+    // Loaded advert images (memory only); an advert's adTextureId indexes advertTextures.
+    struct IASTextureData {
+        std::shared_ptr<const engine::Texture2D> staticTexture;
+    };
+    std::vector<IASTextureData> advertTextures;
+    // What the advert views listen to: a slot's images loaded, a slot told to change its advert, every
+    // advert dropped.
+    static inline engine::Notification<IASAdSize> OnIASImageDownloaded, OnForceChangeWanted;
+    static inline engine::Notification<> OnIASForceReset;
     int framesUntilIASSave = -1;  // frames left until a deferred save; -1 or 0 = none pending
     bool hasQuitForceSaveBeenCalled = false;
 

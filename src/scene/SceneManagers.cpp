@@ -19,6 +19,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "promo/IASFrameLoader.h"
+#include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
@@ -168,7 +170,9 @@ void BuildManagers(SceneBuild& build) {
     build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", false);
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<RewardAdManager>("RewardAdManager");
-    Manager<IAS_Manager>("IAS_Manager");
+    engine::GameObject& promotion = Manager<IAS_Manager>("IAS_Manager")->gameObject();
+    build.promotionFrames = promotion.AddComponent<IASFrameLoader>();
+    build.promotionLinks = promotion.AddComponent<IASLinkOpener>();
     BuildServices(build);
 }
 
