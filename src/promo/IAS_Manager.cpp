@@ -214,6 +214,7 @@ void IAS_Manager::ReDownloadIASData() {
     SaveIASData(true);
     OnIASForceReset.Invoke();
     ForceStopIASActions();
+    if (frameLoader) frameLoader->ReleaseAll();
     advertTextures.clear();  // the views let go of theirs on the reset above
     adTextureInsertId = -1;
     const bool loaded = LoadIASData();
@@ -222,6 +223,7 @@ void IAS_Manager::ReDownloadIASData() {
 
 void IAS_Manager::ForceStopIASActions() {
     StopAllSequences();
+    if (frameLoader) frameLoader->ForceStop();
 }
 
 void IAS_Manager::UpdateInstalledPackages() {

@@ -25,6 +25,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/storage/DataDirectoryFiles.h"
 #include "promo/IASAdvertData.h"
+#include "promo/IASFrameLoader.h"
 
 class IAS_Manager : public engine::Component {
 public:
@@ -56,6 +57,9 @@ public:
     std::vector<IASAdSize> blacklistedSlots;
     int internalScriptVersion = 34;
     int slotIdDecimalOffset = 97;  // the character code of "a"
+    // The animation frames of the loaded images: stopped with the manager's own work, and emptied
+    // when it starts over.
+    engine::Handle<IASFrameLoader> frameLoader;
 
     // ---- state
     std::string bundleId, appVersion;
@@ -101,7 +105,8 @@ public:
     // Starts over: a forced save, OnIASForceReset, every sequence stopped, every loaded image dropped,
     // then the stored catalogue and a new download.
     void ReDownloadIASData();
-    // Stops every sequence of the manager (the catalogue download, the image loads).
+    // Stops every sequence of the manager (the catalogue download, the image loads) and the frame
+    // loader, whose queue is emptied.
     void ForceStopIASActions();
 
     struct MergeOutcome {

@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "promo/IASFrameLoader.h"
 #include "promo/IAS_Manager.h"
 #include "services/CrossPlatformManager.h"
 
@@ -54,7 +55,9 @@ protected:
             engine::Runtime::AwakeBatch batch;
             object = engine::GameObject::Create("promotion");
             manager = object->AddComponent<IAS_Manager>();
+            frames = object->AddComponent<IASFrameLoader>();
         }
+        manager->frameLoader = frames;
         manager->advancedLogging = true;
         manager->tallBackscreenAds = 1;
         manager->ChooseCatalogue("GooglePlay", "");
@@ -102,6 +105,7 @@ protected:
     std::string gameDir;
     engine::GameObject* object = nullptr;
     IAS_Manager* manager = nullptr;
+    IASFrameLoader* frames = nullptr;
     std::vector<std::string> lines;
     int readyCount = 0;
     int readyListener = 0;
@@ -298,11 +302,15 @@ TEST_F(PromotionDownloadTest, StartingOverDropsTheImagesAndDownloadsAgain) {
     RunSession();
     int resets = 0;
     const int listener = IAS_Manager::OnIASForceReset.Add([&] { ++resets; });
+    const int animated = Ad(Size::Square, 'a').adTextureId;
+    frames->LoadAnimatedTextures(animated, "IAS_1a_animated.png");
+    ASSERT_TRUE(frames->IsQueued(animated));
     manager->ReDownloadIASData();
     IAS_Manager::OnIASForceReset.Remove(listener);
     EXPECT_EQ(resets, 1);
     EXPECT_TRUE(manager->advertTextures.empty());
     EXPECT_EQ(manager->adTextureInsertId, -1);
+    EXPECT_FALSE(frames->IsQueued(animated));
     EXPECT_FALSE(Ad(Size::Square, 'e').isTextureReady);
     lines.clear();
     ASSERT_TRUE(PumpUntil([&] { return ImagesSettled(); })) << Dump();
