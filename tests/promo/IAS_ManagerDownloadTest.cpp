@@ -283,18 +283,28 @@ TEST_F(PromotionDownloadTest, OfflineTheStoredCatalogueServesWithoutARequest) {
     ASSERT_TRUE(PumpUntil([&] { return Ad(Size::Square, 'e').isTextureReady; })) << Dump();
 }
 
-TEST_F(PromotionDownloadTest, ImagesOverTheirCapsAreRefused) {
+TEST_F(PromotionDownloadTest, ImagesOverTheirCapsOrBrokenOnTheWayAreRefusedAndNotCached) {
     engine::Settings::Override(IAS_Manager::ImageMaxSideSetting, "300");
     ImageFault("square-2-anim.png", FaultKind::Oversized, 5u << 20);  // over the 4 MB cap
+    ImageFault("square-1-anim.png", FaultKind::Truncated);
+    ImageFault("square-2.png", FaultKind::Garbage);
     NewSession();
     RunSession();
-    // 1d over the byte cap; 1e (512 x 512), 2a (256 x 512) and 2b (240 x 400) over the side cap.
-    EXPECT_EQ(Count("IAS image download error"), 4) << Dump();
+    // 1d over the byte cap, 1a cut short, 1b no image; 1e (512 x 512), 2a (256 x 512) and 2b
+    // (240 x 400) over the side cap.
+    EXPECT_EQ(Count("IAS image download error"), 6) << Dump();
     EXPECT_EQ(Count("more than 300 px a side"), 3) << Dump();
-    EXPECT_FALSE(Ad(Size::Square, 'd').isTextureReady);
-    EXPECT_FALSE(Ad(Size::Square, 'e').isTextureReady);
-    EXPECT_TRUE(Ad(Size::Square, 'a').isTextureReady);
-    EXPECT_FALSE(OnDisk("IAS_1e.png"));
+    for (const auto& [size, letter] : std::vector<std::pair<Size, char>>{{Size::Square, 'a'},
+                                                                         {Size::Square, 'b'},
+                                                                         {Size::Square, 'd'},
+                                                                         {Size::Square, 'e'},
+                                                                         {Size::Tall, 'a'},
+                                                                         {Size::Tall, 'b'}}) {
+        EXPECT_FALSE(Ad(size, letter).isTextureReady) << letter;
+        EXPECT_FALSE(Ad(size, letter).isTextureFileCached) << letter;
+    }
+    EXPECT_TRUE(manager->advertTextures.empty());
+    EXPECT_TRUE(engine::DataDirectoryFiles(gameDir).List("IAS_").empty());
 }
 
 TEST_F(PromotionDownloadTest, StartingOverDropsTheImagesAndDownloadsAgain) {
