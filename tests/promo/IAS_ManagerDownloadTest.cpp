@@ -24,6 +24,12 @@ using Size = IAS_Manager::IASAdSize;
 using devserver::Fault;
 using devserver::FaultKind;
 
+// The adverts catalogue 1 shows with three extra Square positions and one extra Tall one: every
+// active advert that is not the game itself.
+const std::vector<std::pair<Size, char>> LoadedPositions = {{Size::Square, 'a'}, {Size::Square, 'b'},
+                                                            {Size::Square, 'd'}, {Size::Square, 'e'},
+                                                            {Size::Tall, 'a'},   {Size::Tall, 'b'}};
+
 class PromotionDownloadTest : public DevServerFixture {
 protected:
     void SetUp() override {
@@ -75,9 +81,10 @@ protected:
             return line.find(text) != std::string::npos;
         }));
     }
-    // Every position of both slots (four Square, two Tall) has either loaded or failed.
+    // Every loaded position has either loaded or failed.
     bool ImagesSettled() const {
-        return Count("Finished loading ad for") + Count("IAS image download error") >= 6;
+        return Count("Finished loading ad for") + Count("IAS image download error") >=
+               static_cast<int>(LoadedPositions.size());
     }
     void RunSession() {
         Download();
@@ -122,12 +129,7 @@ TEST_F(PromotionDownloadTest, StartsTwentyFramesAfterStoreDetectionAndLoadsEvery
 
     EXPECT_EQ(readyCount, 1);
     EXPECT_EQ(Count("IAS image download error"), 0) << Dump();
-    for (const auto& [size, letter] : std::vector<std::pair<Size, char>>{{Size::Square, 'a'},
-                                                                         {Size::Square, 'b'},
-                                                                         {Size::Square, 'd'},
-                                                                         {Size::Square, 'e'},
-                                                                         {Size::Tall, 'a'},
-                                                                         {Size::Tall, 'b'}}) {
+    for (const auto& [size, letter] : LoadedPositions) {
         const AdData& ad = Ad(size, letter);
         SCOPED_TRACE(ad.fileName);
         EXPECT_TRUE(ad.isTextureReady);
@@ -294,12 +296,7 @@ TEST_F(PromotionDownloadTest, ImagesOverTheirCapsOrBrokenOnTheWayAreRefusedAndNo
     // (240 x 400) over the side cap.
     EXPECT_EQ(Count("IAS image download error"), 6) << Dump();
     EXPECT_EQ(Count("more than 300 px a side"), 3) << Dump();
-    for (const auto& [size, letter] : std::vector<std::pair<Size, char>>{{Size::Square, 'a'},
-                                                                         {Size::Square, 'b'},
-                                                                         {Size::Square, 'd'},
-                                                                         {Size::Square, 'e'},
-                                                                         {Size::Tall, 'a'},
-                                                                         {Size::Tall, 'b'}}) {
+    for (const auto& [size, letter] : LoadedPositions) {
         EXPECT_FALSE(Ad(size, letter).isTextureReady) << letter;
         EXPECT_FALSE(Ad(size, letter).isTextureFileCached) << letter;
     }
