@@ -130,7 +130,7 @@ RgbaImage PromotionArt::Draw(int width, int height, int palette, float progress,
         for (int x = 0; x < width; ++x) canvas.Put(x, y, y < horizon ? sky : Colour{45, 45, 50});
     }
     const float unit = static_cast<float>(std::min(width, height)) / 10.0f;
-    canvas.Disc(width * 0.8f, horizon * 0.42f, unit * 1.1f, colours.accent);  // the sun
+    canvas.Disc(width * 0.8f, horizon * 0.34f, unit * 0.9f, colours.accent);  // the sun, above the rider
     // A city skyline on the horizon, the same for every frame.
     const Colour skyline{Mix(colours.skyTop.r, 0, 0.4f), Mix(colours.skyTop.g, 0, 0.4f),
                          Mix(colours.skyTop.b, 0, 0.4f)};
