@@ -346,10 +346,11 @@ void PhysicsWorld::Attach(Collider& collider) {
         object.setCollisionFlags(flags);
         object.setWorldTransform(body ? (body->ObjectPose() * collider.placement_).ToBullet()
                                       : world.ToBullet());
-        // Static solids only meet moving things. Triggers meet each other too: a static one is awake
-        // for the step after it arrives or is moved, so that Bullet looks at its overlaps afresh.
+        // Static solids only meet moving things. Triggers meet each other too: one is awake for the
+        // step after it arrives or is moved (and while its body is), so that Bullet looks at its
+        // overlaps afresh.
         object.setActivationState(ISLAND_SLEEPING);
-        if (collider.isTrigger() && !body) WakeForOneStep(collider);
+        if (collider.isTrigger()) WakeForOneStep(collider);
         native_->world.addCollisionObject(&object);
         if (body) {
             body->triggers_.push_back(&collider);
@@ -688,7 +689,10 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
             if (collider->gameObject().layer() != collider->builtLayer_) {
                 collider->builtLayer_ = collider->gameObject().layer();
                 layersChanged = true;
-                if (collider->object_) native_->world.refreshBroadphaseProxy(collider->object_.get());
+                if (collider->object_) {
+                    native_->world.refreshBroadphaseProxy(collider->object_.get());
+                    WakeForOneStep(*collider);
+                }
             }
             Transform& own = collider->transform();
             const bool moved = &own == &transform ? bodyMoved : own.hasChanged;
@@ -703,6 +707,11 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
             if (placement.Near(collider->placement_, kMoveTolerance, kTurnTolerance)) continue;
             collider->placement_ = placement;
             compoundChanged |= !collider->object_;
+            if (collider->object_) {
+                // A trigger moved on its body is placed at once: its body may be asleep.
+                collider->object_->setWorldTransform((body.ObjectPose() * placement).ToBullet());
+                WakeForOneStep(*collider);
+            }
         }
     }
     if (layersChanged) {
@@ -761,7 +770,9 @@ void PhysicsWorld::PlaceAttachedTriggers(Rigidbody& body) {
 // The triggers of a body at rest rest with it: Bullet leaves their pairs with other resting things
 // alone (their overlaps stand as they were) and still checks them against anything that moves.
 void PhysicsWorld::RestAttachedTriggers(Rigidbody& body) {
-    for (Collider* trigger : body.triggers_) trigger->object_->setActivationState(ISLAND_SLEEPING);
+    for (Collider* trigger : body.triggers_) {
+        if (!trigger->awakeForOneStep_) trigger->object_->setActivationState(ISLAND_SLEEPING);
+    }
 }
 
 // ---- stepping ------------------------------------------------------------------------------------

@@ -130,7 +130,7 @@ private:
     std::vector<Rigidbody*> stepped_;         // the bodies the last step moved or may have moved
     std::vector<Rigidbody*> bodiesToSync_;    // moved by hand (or their colliders were) since the last sync
     std::vector<Collider*> collidersToSync_;  // static colliders moved by hand since the last sync
-    std::vector<Collider*> awakeForOneStep_;  // static triggers moved (or new) since the last step
+    std::vector<Collider*> awakeForOneStep_;  // triggers moved (or new) since the last step
     std::vector<Collider*> standalone_;       // static colliders (solid and trigger)
     std::vector<Joint*> joints_;
     std::vector<Rigidbody*> scratchBodies_;
