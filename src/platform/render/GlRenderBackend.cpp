@@ -202,9 +202,21 @@ void GlRenderBackend::DrawShadowMap(const RenderFrame::Shadow& shadow) {
 
 void GlRenderBackend::DrawInstanced(const RenderFrame::DrawBatch& batch) {
     const GlResources::MeshRange& range = resources_->Prepare(*batch.mesh);
-    if (size_t(batch.subMesh) >= range.subMeshes.size()) return;
-    const auto [first, count] = range.subMeshes[size_t(batch.subMesh)];
+    const GLuint list = batch.indices ? resources_->Prepare(*batch.indices) : 0;
+    uint32_t first = batch.firstIndex;
+    if (!batch.indices) {
+        if (batch.subMesh == RenderFrame::AllSubMeshes) {
+            first = 0;
+        } else if (size_t(batch.subMesh) < range.subMeshes.size()) {
+            first = range.subMeshes[size_t(batch.subMesh)].first;
+        } else {
+            return;
+        }
+    }
     glBindVertexArray(range.vertexArray);
+    // The index buffer is part of the vertex array's state: a chunked draw borrows the array with its
+    // view's list and gives the mesh's own back afterwards.
+    if (list) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, list);
     // Point the matrix attributes at this batch's instances.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const uintptr_t base = uintptr_t(batch.firstInstance) * sizeof(Matrix4x4);
@@ -214,9 +226,10 @@ void GlRenderBackend::DrawInstanced(const RenderFrame::DrawBatch& batch) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
     glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32),
                           reinterpret_cast<void*>(uintptr_t(batch.firstInstance) * sizeof(Color32)));
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(batch.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(uintptr_t(first) * sizeof(uint32_t)),
                             GLsizei(batch.instanceCount));
+    if (list) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, range.indexBuffer);
 }
 
 void GlRenderBackend::FrameTarget::Bind(int w, int h, const char* what) {

@@ -32,15 +32,31 @@ public:
     GLuint vertices = 0, indices = 0;
 };
 
-class GlTexture : public GpuResource {
+// One GL name (a buffer, a texture), deleted with its owner unless its context is gone.
+template <void (*Make)(GLuint&), void (*Free)(GLuint)>
+class GlName : public GpuResource {
 public:
-    explicit GlTexture(std::weak_ptr<int> owner) : owner(std::move(owner)) { glGenTextures(1, &id); }
-    ~GlTexture() override {
-        if (!owner.expired()) glDeleteTextures(1, &id);
+    explicit GlName(std::weak_ptr<int> owner) : owner(std::move(owner)) { Make(id); }
+    ~GlName() override {
+        if (!owner.expired()) Free(id);
     }
     std::weak_ptr<int> owner;
     GLuint id = 0;
 };
+void MakeBuffer(GLuint& id) {
+    glGenBuffers(1, &id);
+}
+void FreeBuffer(GLuint id) {
+    glDeleteBuffers(1, &id);
+}
+void MakeTexture(GLuint& id) {
+    glGenTextures(1, &id);
+}
+void FreeTexture(GLuint id) {
+    glDeleteTextures(1, &id);
+}
+using GlBuffer = GlName<MakeBuffer, FreeBuffer>;
+using GlTexture = GlName<MakeTexture, FreeTexture>;
 
 template <typename T>
 T* OwnedCopy(GpuResourceSlot& slot, const std::shared_ptr<int>& alive) {
@@ -104,7 +120,10 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     GpuResourceSlot& slot = mesh.gpuSlot();
     GlMesh* copy = OwnedCopy<GlMesh>(slot, alive_);
     if (slot.uploadedVersion == mesh.version()) return copy->range;
-    if (slot.uploadedVersion == 0) SetUpVertexArray(*copy, instanceBuffer_, instanceColorBuffer_);
+    if (slot.uploadedVersion == 0) {
+        SetUpVertexArray(*copy, instanceBuffer_, instanceColorBuffer_);
+        copy->range.indexBuffer = copy->indices;
+    }
     slot.uploadedVersion = mesh.version();
 
     // Interleave; streams that are missing or short take neutral values.
@@ -145,6 +164,19 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scratch_.size()), scratch_.data(), usage);
     glBindVertexArray(0);
     return copy->range;
+}
+
+GLuint GlResources::Prepare(const IndexList& list) {
+    GpuResourceSlot& slot = list.gpuSlot();
+    GlBuffer* copy = OwnedCopy<GlBuffer>(slot, alive_);
+    if (slot.uploadedVersion == list.version()) return copy->id;
+    slot.uploadedVersion = list.version();
+    // Uploaded with no vertex array bound, so no array's index binding changes.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, copy->id);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
+                 list.indices().data(), GL_DYNAMIC_DRAW);
+    return copy->id;
 }
 
 GLuint GlResources::Prepare(const Texture2D* texture) {

@@ -16,6 +16,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector.h"
 #include "platform/render/GpuResource.h"
+#include "platform/render/SortId.h"
 
 namespace engine {
 
@@ -62,6 +63,8 @@ public:
     // Bumped by every change; the renderer re-uploads when it differs from what it drew last.
     uint64_t version() const { return version_; }
     GpuResourceSlot& gpuSlot() const { return gpu_; }
+    // Tells meshes apart in the renderer's sort keys.
+    uint32_t sortId() const { return sortId_.value(); }
 
 private:
     void Changed() { ++version_; }
@@ -75,6 +78,7 @@ private:
     bool dynamic_ = false;
     uint64_t version_ = 1;
     mutable GpuResourceSlot gpu_;
+    SortId sortId_;
 };
 
 }  // namespace engine

@@ -16,10 +16,13 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
 namespace engine {
+
+class ChunkedMeshRenderer;
 
 class Renderer : public Component {
 public:
@@ -61,8 +64,17 @@ public:
     // What it draws; nullptr (or an empty mesh) draws nothing.
     virtual const Mesh* drawnMesh() const = 0;
 
+    // The world box it was culled with in the last frame.
+    const Bounds& culledBounds() const { return cachedBounds_; }
+    // Set when it is a ChunkedMeshRenderer, which the pass builder asks what each view draws.
+    ChunkedMeshRenderer* chunked() const { return chunked_; }
+
 protected:
     void OnEnable() override;
+    // The world box round `local` moved by `m`.
+    static Bounds Transformed(const Matrix4x4& m, const Bounds& local);
+
+    ChunkedMeshRenderer* chunked_ = nullptr;
 
 private:
     friend class VisibilityCuller;
