@@ -2,7 +2,8 @@
 // then bench/scripts/ride.txt rides for 20 s at 60 frames a second. Every frame in the city is sampled
 // by phase of the frame loop (engine::FrameProfile). Reported per phase: the median and the 99th
 // percentile of the game work per frame, in microseconds; for the total also the slowest frame after
-// the first second in the city (warm-up). The benchmark's time is the median total per frame. The
+// the first second in the city (warm-up), and the draw calls per frame (camera passes and shadow map,
+// at the quality a headless run draws with). The benchmark's time is the median total per frame. The
 // figures are those of the last of the three rides, which finds the navigation cache of the first.
 //
 // Run it on one core: taskset -c 2 build/release/bench/bench_game_ride
@@ -18,6 +19,7 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Log.h"
+#include "platform/render/RenderSystem.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -34,9 +36,14 @@ public:
             ScreenManager::instance->activeScreen != ScreenManager::ScreenType::Ingame)
             return;
         samples.push_back(engine::FrameProfile::lastFrame());
+        if (const engine::RenderSystem* renderer = engine::RenderSystem::Current()) {
+            const auto& stats = renderer->lastFrameStats();
+            drawCalls.push_back(stats.drawCalls + stats.shadowDrawCalls);
+        }
     }
 
     std::vector<engine::FrameSample> samples;
+    std::vector<int64_t> drawCalls;  // camera passes and shadow map
 };
 
 // Clears the saves and settings of the last ride but keeps the navigation caches, so that only the
@@ -65,6 +72,7 @@ void BM_GameRide(benchmark::State& state) {
     engine::Log::SetQuiet(true);
     const auto data = std::filesystem::temp_directory_path() / "drivora-bench-ride";
     std::vector<engine::FrameSample> samples;
+    std::vector<int64_t> drawCalls;
     std::filesystem::remove_all(data);
     for (auto _ : state) {
         ClearSaves(data);
@@ -83,6 +91,7 @@ void BM_GameRide(benchmark::State& state) {
             return;
         }
         samples = std::move(sampler.samples);
+        drawCalls = std::move(sampler.drawCalls);
         std::vector<int64_t> totals;
         for (const auto& sample : samples) totals.push_back(sample.total());
         state.SetIterationTime(static_cast<double>(Quantile(totals, 0.5)) / 1e9);
@@ -106,6 +115,8 @@ void BM_GameRide(benchmark::State& state) {
     for (size_t i = kWarmUpFrames; i < samples.size(); ++i) slowest = std::max(slowest, samples[i].total());
     state.counters["total_max_after_warmup_us"] = Microseconds(slowest);
     state.counters["frames"] = static_cast<double>(samples.size());
+    state.counters["draws_p50"] = static_cast<double>(Quantile(drawCalls, 0.5));
+    state.counters["draws_max"] = static_cast<double>(Quantile(drawCalls, 1.0));
 }
 BENCHMARK(BM_GameRide)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 

@@ -8,23 +8,18 @@
 using engine::Vector3;
 
 void CityChunkRenderers::AddChunk(std::span<const Surface> surfaces, std::span<const Vector3> copies) {
-    std::vector<std::pair<int, bool>> opened;  // the groups this chunk has a part in
     for (const Surface& surface : surfaces) {
         if (!surface.batch || !surface.batch->hasRender()) continue;
-        const std::pair<int, bool> key{surface.layer, surface.castsShadows};
-        Group& group = groups_[key];
-        if (std::find(opened.begin(), opened.end(), key) == opened.end()) {
-            opened.push_back(key);
-            group.chunks.push_back({{}, false, {}, {copies.begin(), copies.end()}});
-        }
-        Chunk& chunk = group.chunks.back();
+        // Each surface is culled on its own, as tight as a renderer of its own would be.
+        Group& group = groups_[{surface.layer, surface.castsShadows}];
         const size_t slot = MaterialSlot(group, surface.material);
+        Chunk& chunk = group.chunks.emplace_back();
+        chunk.copies.assign(copies.begin(), copies.end());
         chunk.ranges.resize(group.materials.size());
-        // A chunk's surfaces of one material follow each other, so its range stays whole.
-        engine::ChunkedMeshRenderer::Range& range = chunk.ranges[slot];
-        if (range.count == 0) range.first = static_cast<uint32_t>(group.triangles[slot].size());
+        chunk.ranges[slot].first = static_cast<uint32_t>(group.triangles[slot].size());
         Append(group, slot, *surface.batch, chunk);
-        range.count = static_cast<uint32_t>(group.triangles[slot].size()) - range.first;
+        chunk.ranges[slot].count =
+            static_cast<uint32_t>(group.triangles[slot].size()) - chunk.ranges[slot].first;
     }
 }
 

@@ -1,8 +1,8 @@
 // The city's static surfaces drawn by a few chunked renderers rather than one renderer per surface
 // and chunk: the render parts of the chunks' batches are merged, per group of the layer their
 // objects are on and whether they cast shadows, into one mesh with a sub-mesh per material. Each
-// chunk is still culled on its own (engine::ChunkedMeshRenderer), and the chunk's copies across the
-// wrap edges share its triangles, so a view costs about one draw per group and material.
+// surface of each chunk is still culled on its own (engine::ChunkedMeshRenderer), and its copies
+// across the wrap edges share its triangles, so a view costs about one draw per group and material.
 //
 // Vertices are stored in world space (the chunk's origin added to the batch's own positions), which
 // puts every surface exactly where a renderer per chunk would have drawn it.
@@ -38,9 +38,10 @@ public:
     int Place(engine::Transform& parent) const;
 
 private:
+    // One surface of one chunk, culled on its own.
     struct Chunk {
         engine::Bounds bounds;  // round its vertices
-        bool hasBounds;
+        bool hasBounds = false;
         std::vector<engine::ChunkedMeshRenderer::Range> ranges;  // per material; missing ones are empty
         std::vector<engine::Vector3> copies;
     };

@@ -65,14 +65,10 @@ void ChunkedMeshRenderer::AddCopy(int chunk, Vector3 offset) {
     if (at == offsets_.end()) at = offsets_.insert(offsets_.end(), offset);
     pieces_.push_back({chunk, static_cast<int>(at - offsets_.begin()), {}});
     // The mesh's box holds every copy, so the renderer as a whole is culled round all of them.
-    Bounds all = chunks_[size_t(pieces_.front().chunk)].bounds;
-    all.center += offsets_[size_t(pieces_.front().offset)];
-    for (const Piece& piece : pieces_) {
-        Bounds box = chunks_[size_t(piece.chunk)].bounds;
-        box.center += offsets_[size_t(piece.offset)];
-        all.Encapsulate(box);
-    }
-    mesh_->SetBounds(all);
+    Bounds box = chunks_[size_t(chunk)].bounds;
+    box.center += offset;
+    if (pieces_.size() > 1) box.Encapsulate(mesh_->bounds());
+    mesh_->SetBounds(box);
     views_.clear();
     placed_ = false;
 }
