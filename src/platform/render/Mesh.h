@@ -1,4 +1,4 @@
-// Meshes: vertex streams (positions, normals, texture coordinates, colours) and one index list per
+// Meshes: vertex streams (positions, normals, texture coordinates, colours, parts) and one index list per
 // sub-mesh, each sub-mesh drawn with the renderer's material of the same index. A mesh is shared by
 // value semantics through std::shared_ptr: several renderers may draw one mesh.
 //
@@ -33,11 +33,14 @@ public:
     const std::vector<Vector3>& normals() const { return normals_; }
     const std::vector<Vector2>& uv() const { return uv_; }
     const std::vector<Color32>& colors() const { return colors_; }
+    // Which part of a combined model each vertex belongs to (see CombinedMeshRenderer); empty: 0.
+    const std::vector<uint8_t>& parts() const { return parts_; }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
     void SetVertices(std::span<const Vector3> vertices);
     void SetNormals(std::span<const Vector3> normals);
     void SetUVs(std::span<const Vector2> uv);
     void SetColors(std::span<const Color32> colors);
+    void SetParts(std::span<const uint8_t> parts);
 
     // ---- sub-meshes: triangle lists of indices into the vertex streams
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
@@ -73,6 +76,7 @@ private:
     std::vector<Vector3> normals_;
     std::vector<Vector2> uv_;
     std::vector<Color32> colors_;
+    std::vector<uint8_t> parts_;
     std::vector<std::vector<uint32_t>> subMeshes_ = std::vector<std::vector<uint32_t>>(1);
     Bounds bounds_{};
     bool dynamic_ = false;

@@ -81,6 +81,7 @@ void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std:
     for (Renderer* renderer : seen) {
         const float reach = frustum.layerDistance[size_t(renderer->gameObject().layer())];
         const float fadeEnd = reach < farPlane ? reach : 0;
+        if (renderer->drawnByCombined()) continue;
         if (ChunkedMeshRenderer* chunked = renderer->chunked()) {
             AddChunks(*chunked, frustum, fadeEnd, view);
             continue;
@@ -94,7 +95,11 @@ void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std:
 }
 
 void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeEnd, int depthBand) {
+    // A combined model's palette first: a part that changed since LateUpdate combines it anew.
+    CombinedMeshRenderer* combined = renderer.combined();
+    const std::span<const Matrix4x4> palette = combined ? combined->Palette() : std::span<const Matrix4x4>{};
     const Mesh* mesh = renderer.drawnMesh();
+    if (!mesh) return;
     const auto& materials = renderer.sharedMaterials();
     const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
     const Matrix4x4* matrix = &renderer.transform().localToWorldMatrix();
@@ -111,7 +116,7 @@ void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeE
         if (allOpaque) {
             if (indices > 0)
                 Add({materials[0].get(), mesh, RenderFrame::AllSubMeshes, matrix, color, 0, nullptr, 0,
-                     static_cast<uint32_t>(indices)},
+                     static_cast<uint32_t>(indices), palette},
                     0, 0);
             return;
         }
@@ -120,7 +125,8 @@ void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeE
         const Material* material = materials[size_t(subMesh)].get();
         const size_t indices = mesh->GetTriangles(subMesh).size();
         if (!material || indices == 0) continue;
-        Add({material, mesh, subMesh, matrix, color, fadeEnd, nullptr, 0, static_cast<uint32_t>(indices)},
+        Add({material, mesh, subMesh, matrix, color, fadeEnd, nullptr, 0, static_cast<uint32_t>(indices),
+             palette},
             distance, depthBand);
     }
 }
@@ -133,8 +139,16 @@ void PassBuilder::AddChunks(ChunkedMeshRenderer& renderer, const VisibilityCulle
         const size_t slot = draw.subMesh < 0 ? 0 : size_t(draw.subMesh);
         const Material* material = slot < materials.size() ? materials[slot].get() : nullptr;
         if (!material) continue;
-        Add({material, renderer.mesh().get(), draw.subMesh, draw.matrix, color, fadeEnd, draw.indices,
-             draw.firstIndex, draw.indexCount},
+        Add({material,
+             renderer.mesh().get(),
+             draw.subMesh,
+             draw.matrix,
+             color,
+             fadeEnd,
+             draw.indices,
+             draw.firstIndex,
+             draw.indexCount,
+             {}},
             draw.nearest, DepthBandAt(draw.nearest));
     }
 }
@@ -175,7 +189,7 @@ void PassBuilder::BuildShadowCasters(std::span<Renderer* const> casters,
     opaque_.clear();
     blended_.clear();
     for (Renderer* renderer : casters) {
-        if (!renderer->castShadows) continue;
+        if (!renderer->castShadows || renderer->drawnByCombined()) continue;
         if (ChunkedMeshRenderer* chunked = renderer->chunked())
             AddChunks(*chunked, frustum, 0, ShadowView);
         else
@@ -199,16 +213,18 @@ void PassBuilder::Batch(std::vector<SortEntry>& order, std::vector<Matrix4x4>& i
         const uint32_t instance = static_cast<uint32_t>(instances.size());
         instances.push_back(matrices_[entry.index]);
         colors.push_back(item.color);
-        if (!out.empty() && !item.indices) {
+        if (!out.empty() && !item.indices && item.palette.empty()) {
             RenderFrame::DrawBatch& last = out.back();
-            if (!last.indices && last.material == item.material && last.mesh == item.mesh &&
+            if (!last.indices && !last.palette && last.material == item.material && last.mesh == item.mesh &&
                 last.subMesh == item.subMesh && last.fadeEnd == item.fadeEnd) {
                 ++last.instanceCount;
                 continue;
             }
         }
         out.push_back({item.mesh, item.subMesh, item.material, instance, 1, item.fadeEnd * FadeFrom,
-                       item.fadeEnd, item.indices, item.firstIndex, item.indexCount});
+                       item.fadeEnd, item.indices, item.firstIndex, item.indexCount,
+                       item.palette.empty() ? nullptr : item.palette.data(),
+                       static_cast<uint32_t>(item.palette.size())});
     }
 }
 

@@ -1,7 +1,8 @@
 // Turns what one camera sees into a RenderFrame::CameraPass: opaque geometry sorted by material and
 // mesh and grouped into instanced batches, blended geometry back to front, particles and flares as
 // camera-facing quads, the sun and the nearest point and spot lights. Chunked renderers give one draw
-// per sub-mesh for the chunks the view sees.
+// per sub-mesh for the chunks the view sees; combined models one per material (their parts are not
+// drawn on their own).
 //
 // Items are ordered by 64-bit keys with a radix sort, so a frame's cost grows linearly with what is
 // drawn, however many meshes move.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/render/ChunkedMeshRenderer.h"
+#include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RadixSort.h"
@@ -48,6 +50,7 @@ private:
         float fadeEnd;             // the layer's cull distance when it is nearer than the far plane, else 0
         const IndexList* indices;  // set for a chunked renderer's draw
         uint32_t firstIndex, indexCount;
+        std::span<const Matrix4x4> palette;  // set for a combined model's draw
     };
     struct Sprite {
         float distance;

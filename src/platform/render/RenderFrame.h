@@ -54,6 +54,10 @@ struct RenderFrame {
         // chunks a view sees of a chunked renderer), else of the sub-mesh's own list.
         const IndexList* indices = nullptr;
         uint32_t firstIndex = 0, indexCount = 0;
+        // A combined model's draw: each vertex placed by the palette entry of its part (the
+        // instance matrix is then not used).
+        const Matrix4x4* palette = nullptr;
+        uint32_t paletteSize = 0;
     };
     static constexpr int AllSubMeshes = -1;
     struct SpriteVertex {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/RenderRegistry.h"
 
 namespace engine {
@@ -21,6 +22,11 @@ void Renderer::OnEnable() {
     if (listPosition_ < 0) {
         RenderRegistry::renderers().Add(this, listPosition_);
         if (static_) RenderRegistry::StaticSetChanged();
+    }
+    // A combined model above it takes it in.
+    if (combined_) return;
+    for (const Transform* at = &transform(); at; at = at->parent()) {
+        if (auto* model = at->gameObject().GetComponent<CombinedMeshRenderer>()) model->RenderersChanged();
     }
 }
 
