@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/widgets/Panel.h"
+#include "scene/Screens.h"
 #include "ui/ScreenOptionHighlightHandler.h"
 
 namespace scene {
@@ -32,6 +33,7 @@ ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules) {
     screen.data.menuTopBarType = rules.menuTopBar;
     screen.data.adMobSmartBannerType = rules.banner;
     screen.data.screenObj = &screen.panel->gameObject();
+    KeepClearOfBannerStrip(build, screen);
     return screen;
 }
 
