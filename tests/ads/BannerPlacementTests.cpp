@@ -156,6 +156,19 @@ TEST_F(Banners, TheOutOfFuelScreenMovesTheSameBannerToTheBottomStripWithoutANewL
     ExpectSameRect(BannerRect(0), ScreenRectOf(strip), "the banner sits in the bottom strip");
 }
 
+TEST_F(Banners, ABannerReloadedForANewSizeStaysHiddenWhenTheNextScreenHidesItDuringTheWait) {
+    BootToGarage();
+    ASSERT_TRUE(BannerShows(0));
+    Manager().LoadBannerAd(AdMob_Manager::AdSize::Banner, AdMob_Manager::AdPosition::Top, true, 0);
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    ScreenManager::instance->SetScreen(Screen::Loading, true, true);  // no banner on this screen
+    ASSERT_TRUE(RunUntil([] { return AdMob_Manager::instance->bannerIsReady[0]; }, 2));
+    Run(0.2f);
+    EXPECT_EQ(Manager().bannerInMemorySize[0], AdMob_Manager::AdSize::Banner) << "the new size loaded";
+    EXPECT_FALSE(Manager().bannerIsVisible[0]);
+    EXPECT_FALSE(Network().IsBannerShowing(Manager().adMobBanner[0]));
+}
+
 // ---- the pause screen's advert area (slot 1) ----------------------------------------------------
 
 TEST_F(Banners, ThePauseScreenShowsTheLargestBannerThatFitsInSlotOneExactlyOverItsArea) {
