@@ -252,8 +252,13 @@ engine::Transform& Dialog(engine::Transform& screen, int width, int height, cons
 }  // namespace
 
 void BuildPauseScreen(SceneBuild& build) {
-    ScreenParts screen = BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Bottom});
+    // The pause screen's advert is the square one beside the menu (banner slot 1); the smart banner
+    // is left as it is (hidden in game).
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Unchanged});
     engine::Transform& card = Dialog(screen.root(), 560, 580, "PAUSED");
+    ui::Pin(*card.gameObject().GetComponent<engine::Sprite>(), screen.root(), 0.5f, 0.5f, -290, 0, 560, 580);
+    BuildSquareBannerArea(build, screen.root(), 300, 0, 540, 440);
     constexpr int width = 460, height = 74;
     screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
                                       Action::PauseResume),
