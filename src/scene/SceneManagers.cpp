@@ -19,6 +19,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "promo/IASFrameLoader.h"
+#include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
@@ -168,7 +170,11 @@ void BuildManagers(SceneBuild& build) {
     build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", false);
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<RewardAdManager>("RewardAdManager");
-    Manager<IAS_Manager>("IAS_Manager");
+    auto* promotionManager = Manager<IAS_Manager>("IAS_Manager");
+    engine::GameObject& promotion = promotionManager->gameObject();
+    build.promotionFrames = promotion.AddComponent<IASFrameLoader>();
+    promotionManager->frameLoader = build.promotionFrames;
+    build.promotionLinks = promotion.AddComponent<IASLinkOpener>();
     BuildServices(build);
 }
 
