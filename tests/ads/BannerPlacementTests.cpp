@@ -191,12 +191,12 @@ TEST_F(Banners, ThePauseScreenShowsTheLargestBannerThatFitsInSlotOneExactlyOverI
 }
 
 TEST_F(Banners, ACutOutNarrowsTheAdvertAreaByItsInset) {
-    // The area is 540 units wide on a 1280-pixel screen: a 300-pixel cut-out leaves 240 pixels, too
+    // The area is 520 units wide on a 1280-pixel screen: a 300-pixel cut-out leaves 220 pixels, too
     // narrow for every standard size, so the advert fills what is left.
     engine::Screen::SetSafeArea({300, 0, 980, 720});
     PauseInCity();
     Run(0.5f);
-    EXPECT_EQ(Manager().bannerInMemorySize[1].width, 240);
+    EXPECT_EQ(Manager().bannerInMemorySize[1].width, 220);
     EXPECT_EQ(Manager().bannerInMemorySize[1].height, 440);
 }
 
