@@ -332,7 +332,24 @@ Overlay::ItemId Overlay::ShowFullScreen(FullScreen advert) {
         texture->SetDepth(2);
         body = texture;
     } else {
-        body = &AddLabel(parent, advert.body, content, FontPixels(18), Color::white, 2);
+        // A text-only advert is a test advert: its line on a marked sheet in the middle.
+        const float sheetWidth = std::min(content.width, DpToPixels(520));
+        const float sheetHeight = std::min(content.height, DpToPixels(260));
+        const Rect area{content.x + (content.width - sheetWidth) / 2,
+                        content.y + (content.height - sheetHeight) / 2, sheetWidth, sheetHeight};
+        Sprite& sheet = AddSprite(parent, "Panel_Rounded", area, kSheet, 2);
+        const float line = DpToPixels(60);
+        AddLabel(sheet.transform(), advert.body, {area.x, area.y, area.width - 2 * margin, line},
+                 FontPixels(18), kInk, 3)
+            .transform()
+            .SetLocalPosition({std::round(margin), -std::round((area.height - line) / 2), 0});
+        const Rect badge{area.x, area.y, DpToPixels(64), DpToPixels(22)};
+        Sprite& tag = AddSprite(sheet.transform(), "WhiteSquare", badge, kTestBadge, 3);
+        tag.transform().SetLocalPosition({std::round(DpToPixels(12)), -std::round(DpToPixels(12)), 0});
+        AddLabel(tag.transform(), "Test Ad", badge, FontPixels(13), kInk, 4)
+            .transform()
+            .SetLocalPosition(Vector3::zero);
+        body = &sheet;
     }
     body->touchable = true;
     body->gameObject().AddComponent<PointerListener>()->onClick = std::move(advert.onClick);
@@ -342,12 +359,12 @@ Overlay::ItemId Overlay::ShowFullScreen(FullScreen advert) {
     }
     const float close = DpToPixels(40);
     if (!advert.countdown.empty()) {
-        const float width = DpToPixels(180), height = DpToPixels(28);
+        const float width = DpToPixels(210), height = DpToPixels(32);
         const Rect pill{w - margin - close - DpToPixels(12) - width, margin + (close - height) / 2, width,
                         height};
         Sprite& background = AddSprite(parent, "Panel_Rounded", pill, {0.25f, 0.25f, 0.25f, 0.9f}, 4);
         Label& countdown =
-            AddLabel(background.transform(), advert.countdown, pill, FontPixels(14), Color::white, 5);
+            AddLabel(background.transform(), advert.countdown, pill, FontPixels(16), Color::white, 5);
         countdown.transform().SetLocalPosition(Vector3::zero);
         item.countdown = &countdown;
     }
