@@ -143,6 +143,17 @@ TEST_F(Banners, TheStripCollapsesWithoutPlaceholderOnATvBuildAndWithAdvertsOff) 
     }
 }
 
+TEST_F(Banners, AStripAskedForAnotherPositionThanTopOrBottomBecomesATopStrip) {
+    Boot();
+    auto* object = engine::GameObject::Create("Strip");
+    object->SetActive(false);
+    auto* strip = object->AddComponent<SmartBannerFenraSizeMatch>();
+    strip->adPosition = AdMob_Manager::AdPosition::Center;
+    object->SetActive(true);
+    EXPECT_EQ(strip->adPosition, AdMob_Manager::AdPosition::Top);
+    EXPECT_TRUE(Logged("Invalid smart banner ad position for Fenra size match! Must be either top or bottom"));
+}
+
 TEST_F(Banners, TheOutOfFuelScreenMovesTheSameBannerToTheBottomStripWithoutANewLoad) {
     BootToGarage();
     ASSERT_TRUE(BannerShows(0));
