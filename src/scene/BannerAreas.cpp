@@ -85,9 +85,6 @@ void BuildSquareBannerArea(SceneBuild& build, engine::Transform& screen, int x, 
     engine::Label* caption = ui::MakeLabel("Caption", &area->transform(), "ADVERTISEMENT", ui::fonts::Small,
                                            ui::colors::TextDim, 300, 28, 1);
     caption->SetAnchor(&area->transform(), 0, 0, 1, 6, 1, 0, 1, 34);
-    engine::Label* loading = ui::MakeLabel("Loading", &area->transform(), "LOADING ADVERT...",
-                                           ui::fonts::Small, ui::colors::TextDim, 300, 28, 1);
-    loading->SetAnchor(&area->transform(), 0, 0, 0.5f, -14, 1, 0, 0.5f, 14);
     auto* banner = area->gameObject().AddComponent<DisplaySquareGoogleBannerSelfPos>();
     banner->selfWidget = area;
     banner->targetScreenPanel = frame;
