@@ -24,6 +24,12 @@ using Size = IAS_Manager::IASAdSize;
 using devserver::Fault;
 using devserver::FaultKind;
 
+// The adverts catalogue 1 shows with three extra Square positions and one extra Tall one: every
+// active advert that is not the game itself.
+const std::vector<std::pair<Size, char>> LoadedPositions = {{Size::Square, 'a'}, {Size::Square, 'b'},
+                                                            {Size::Square, 'd'}, {Size::Square, 'e'},
+                                                            {Size::Tall, 'a'},   {Size::Tall, 'b'}};
+
 class PromotionDownloadTest : public DevServerFixture {
 protected:
     void SetUp() override {
@@ -75,9 +81,10 @@ protected:
             return line.find(text) != std::string::npos;
         }));
     }
-    // Every position of both slots (four Square, two Tall) has either loaded or failed.
+    // Every loaded position has either loaded or failed.
     bool ImagesSettled() const {
-        return Count("Finished loading ad for") + Count("IAS image download error") >= 6;
+        return Count("Finished loading ad for") + Count("IAS image download error") >=
+               static_cast<int>(LoadedPositions.size());
     }
     void RunSession() {
         Download();
@@ -122,12 +129,7 @@ TEST_F(PromotionDownloadTest, StartsTwentyFramesAfterStoreDetectionAndLoadsEvery
 
     EXPECT_EQ(readyCount, 1);
     EXPECT_EQ(Count("IAS image download error"), 0) << Dump();
-    for (const auto& [size, letter] : std::vector<std::pair<Size, char>>{{Size::Square, 'a'},
-                                                                         {Size::Square, 'b'},
-                                                                         {Size::Square, 'd'},
-                                                                         {Size::Square, 'e'},
-                                                                         {Size::Tall, 'a'},
-                                                                         {Size::Tall, 'b'}}) {
+    for (const auto& [size, letter] : LoadedPositions) {
         const AdData& ad = Ad(size, letter);
         SCOPED_TRACE(ad.fileName);
         EXPECT_TRUE(ad.isTextureReady);
@@ -283,18 +285,23 @@ TEST_F(PromotionDownloadTest, OfflineTheStoredCatalogueServesWithoutARequest) {
     ASSERT_TRUE(PumpUntil([&] { return Ad(Size::Square, 'e').isTextureReady; })) << Dump();
 }
 
-TEST_F(PromotionDownloadTest, ImagesOverTheirCapsAreRefused) {
+TEST_F(PromotionDownloadTest, ImagesOverTheirCapsOrBrokenOnTheWayAreRefusedAndNotCached) {
     engine::Settings::Override(IAS_Manager::ImageMaxSideSetting, "300");
     ImageFault("square-2-anim.png", FaultKind::Oversized, 5u << 20);  // over the 4 MB cap
+    ImageFault("square-1-anim.png", FaultKind::Truncated);
+    ImageFault("square-2.png", FaultKind::Garbage);
     NewSession();
     RunSession();
-    // 1d over the byte cap; 1e (512 x 512), 2a (256 x 512) and 2b (240 x 400) over the side cap.
-    EXPECT_EQ(Count("IAS image download error"), 4) << Dump();
+    // 1d over the byte cap, 1a cut short, 1b no image; 1e (512 x 512), 2a (256 x 512) and 2b
+    // (240 x 400) over the side cap.
+    EXPECT_EQ(Count("IAS image download error"), 6) << Dump();
     EXPECT_EQ(Count("more than 300 px a side"), 3) << Dump();
-    EXPECT_FALSE(Ad(Size::Square, 'd').isTextureReady);
-    EXPECT_FALSE(Ad(Size::Square, 'e').isTextureReady);
-    EXPECT_TRUE(Ad(Size::Square, 'a').isTextureReady);
-    EXPECT_FALSE(OnDisk("IAS_1e.png"));
+    for (const auto& [size, letter] : LoadedPositions) {
+        EXPECT_FALSE(Ad(size, letter).isTextureReady) << letter;
+        EXPECT_FALSE(Ad(size, letter).isTextureFileCached) << letter;
+    }
+    EXPECT_TRUE(manager->advertTextures.empty());
+    EXPECT_TRUE(engine::DataDirectoryFiles(gameDir).List("IAS_").empty());
 }
 
 TEST_F(PromotionDownloadTest, StartingOverDropsTheImagesAndDownloadsAgain) {
