@@ -177,7 +177,8 @@ void LocalAdNetwork::ShowFullScreen(AdId ad, FullScreenCallbacks callbacks) {
     screen.body = rewarded ? "Watch to the end for your reward, then close the advert."
                            : "This is a test advert. Close it to go back to the game.";
     screen.onClose = [this] { CloseShowing(); };
-    countdownShown_ = static_cast<int>(std::ceil(AdvertSeconds()));
+    showingLength_ = AdvertSeconds();
+    countdownShown_ = static_cast<int>(std::ceil(showingLength_));
     screen.countdown = CountdownText(advert.format, countdownShown_);
     advert.item = Overlay::Get().ShowFullScreen(std::move(screen));
     advert.loaded = false;  // a full-screen advert is shown once
@@ -192,7 +193,7 @@ void LocalAdNetwork::ShowFullScreen(AdId ad, FullScreenCallbacks callbacks) {
 void LocalAdNetwork::UpdateCountdown() {
     auto found = ads_.find(showing_);
     if (found == ads_.end() || !found->second.item) return;
-    const double left = AdvertSeconds() - (Time::unscaledTimeAsDouble() - showingSince_);
+    const double left = showingLength_ - (Time::unscaledTimeAsDouble() - showingSince_);
     const int seconds = std::max(0, static_cast<int>(std::ceil(left)));
     if (seconds == countdownShown_) return;
     countdownShown_ = seconds;

@@ -109,6 +109,7 @@ private:
     AdId showing_ = 0;
     FullScreenCallbacks showingCallbacks_;
     double showingSince_ = 0;
+    float showingLength_ = 0;  // seconds the showing advert runs
     int countdownShown_ = -1;  // the whole seconds left that the countdown shows
 };
 
