@@ -1,16 +1,23 @@
 // The cross-promotion manager: the catalogue of the maker's other games, shown as adverts in slots.
 // It picks the catalogue of the store the game was installed from, merges a downloaded catalogue into
 // the one kept between sessions ("IASAdvertData"), learns which of the maker's games are installed,
-// and decides which advert each slot position shows and how a slot advances.
+// decides which advert each slot position shows and how a slot advances, and loads the adverts'
+// images into memory through a disk cache in the data directory ("IAS_" + fileName).
 //
-// Still to come: the download and image sequences, the disk cache and the advert views; until they
-// land, RefreshBanners only advances the slot.
+// For the advert views and the animation frame loader: the queries (IsAdReady, GetAdTexture, ...)
+// answer per slot and position; OnIASImageDownloaded(size) says a slot's images changed; the cache
+// file of an advert is GetAdFilename() inside CacheFiles(), its frame files are
+// FrameFileName(GetAdFilename(), k) and DeleteAnimationFrames removes them. The frame loader runs its
+// sequence on this component and keeps its queue in animatedTextureLoadQueue, so ForceStopIASActions
+// stops and empties both.
 #pragma once
 
+#include <cstddef>
 #include <list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,10 +39,41 @@ public:
 
     static inline IAS_Manager* instance = nullptr;
 
+    // Loaded images (memory only): an advert's adTextureId indexes advertTextures.
+    struct IASAnimatedFrameData {
+        std::shared_ptr<engine::Texture2D> texture;
+        float timeUntilFrameChange = 0;  // seconds
+    };
+    struct IASTextureData {
+        std::shared_ptr<engine::Texture2D> staticTexture;
+        std::vector<IASAnimatedFrameData> animatedTextureFrames;
+        int animationFrames = 0;  // frames once the animation is loaded; 0 before
+    };
+    struct AnimatedTextureQueueData {
+        int adTextureId = -1;
+        std::string fileName;  // the advert's cache file name, "IAS_" + fileName
+    };
+
+    // Class-wide notifications for the advert views.
+    static inline engine::Notification<> OnIASDataReady;
+    static inline engine::Notification<IASAdSize> OnIASImageDownloaded;
+    static inline engine::Notification<IASAdSize> OnForceChangeWanted;
+    static inline engine::Notification<> OnIASForceReset;
+    static inline engine::Notification<int> OnAnimatedTexturesReady;
+
+    // Download limits (settings): catalogue and image time-outs and body caps, the largest image side.
+    static constexpr std::string_view CatalogueTimeoutSetting = "promo.catalogue_timeout_seconds";
+    static constexpr std::string_view CatalogueMaxBytesSetting = "promo.catalogue_max_bytes";
+    static constexpr std::string_view ImageTimeoutSetting = "promo.image_timeout_seconds";
+    static constexpr std::string_view ImageMaxBytesSetting = "promo.image_max_bytes";
+    static constexpr std::string_view ImageMaxSideSetting = "promo.image_max_side";
+    static void RegisterSettingDefaults();
+
     // ---- settings (scene data)
     Platform platform = Platform::Standard;
     bool advancedLogging = false;
     bool enableAnimatedAdSupport = true;
+    bool compressLoadedTextures = true;
     int squareBackscreenAds = 3;
     int tallBackscreenAds = 0;
     std::vector<IASAdSize> blacklistedSlots;
@@ -49,25 +87,20 @@ public:
     bool storeSupportsIAS = false;
     std::vector<std::string> installedApps;
     AdJsonFileData advertData;
+    std::vector<IASTextureData> advertTextures;
+    int adTextureInsertId = -1;  // index of the last appended entry
+    std::vector<AnimatedTextureQueueData> animatedTextureLoadQueue;
+    engine::SequenceHandle activeAnimatedTextureLoadRoutine;
     // Tracking: adverts reported this session, failed pings per address, pings in flight.
     std::vector<int> loggedImpressions, loggedClicks;
     std::map<std::string, int> failedPingURLs;
     int activePings = 0;
-    // Loaded advert images (memory only); an advert's adTextureId indexes advertTextures.
-    struct IASTextureData {
-        std::shared_ptr<const engine::Texture2D> staticTexture;
-    };
-    std::vector<IASTextureData> advertTextures;
-    // What the advert views listen to: a slot's images loaded, a slot told to change its advert, every
-    // advert dropped.
-    static inline engine::Notification<IASAdSize> OnIASImageDownloaded, OnForceChangeWanted;
-    static inline engine::Notification<> OnIASForceReset;
     int framesUntilIASSave = -1;  // frames left until a deferred save; -1 or 0 = none pending
     bool hasQuitForceSaveBeenCalled = false;
+    bool hasStartedIASDataDownloadThisSession = false;
 
-    // Chooses the catalogue for the active store, learns the installed games and loads the stored
-    // catalogue; run 20 frames after the store detection has finished. (The catalogue download is
-    // not built yet.)
+    // Chooses the catalogue for the active store, learns the installed games, loads the stored
+    // catalogue and starts the download; run 20 frames after the store detection has finished.
     void StoreInitializeFinished();
     // Rebuilds installedApps from the native bridge's package lists; once per installation the count
     // goes to analytics as "vantic_games_installed".
@@ -78,12 +111,28 @@ public:
     // catalogue the system stays inert for the session.
     void ChooseCatalogue(std::string_view activeStore, std::string_view udpStore);
 
+    // Downloads the catalogue and merges it (offline: keeps the stored one), then raises
+    // OnIASDataReady and refreshes every slot. A refused download is reported to analytics and keeps
+    // the stored catalogue without the notification.
+    engine::Sequence DownloadIASData(bool cachedDataLoaded);
+    // Starts over: a forced save, OnIASForceReset, every sequence stopped, every loaded image dropped,
+    // then the stored catalogue and a new download.
+    void ReDownloadIASData();
+    // Stops every sequence of the manager (downloads, image loads, the frame loader) and empties the
+    // frame loader's queue.
+    void ForceStopIASActions();
+
+    struct MergeOutcome {
+        enum class Kind { Merged, Refused, Stopped } kind = Kind::Merged;
+        std::string report;   // Refused: the text sent to analytics
+        std::string line;     // Refused, Stopped: the developer log line
+        bool anyNew = false;  // Merged: an advert had no cached counterpart
+    };
     // Merges a downloaded catalogue body into advertData, carrying the cache state of `cached` (the
-    // catalogue loaded at start) over where the advert's image has not changed. False, with the
-    // reason in `error`, for a body that is refused or a malformed slot id; advertData is then left
-    // exactly as it was. `anyNew` tells whether an advert had no cached counterpart.
-    bool MergeCatalogue(std::string_view body, const std::optional<AdJsonFileData>& cached, bool googlePlay,
-                        std::string& error, bool& anyNew);
+    // catalogue loaded at start) over where the advert's image has not changed. A refused body or a
+    // malformed slot id leaves advertData exactly as it was.
+    MergeOutcome MergeCatalogue(std::string_view body, const std::optional<AdJsonFileData>& cached,
+                                bool googlePlay);
 
     // The installed games from the package lists of the two maker prefixes, each identifier followed
     // by a comma; lower-cased and trimmed.
@@ -96,7 +145,13 @@ public:
 
     // The advert letter a slot position shows; 0 when none.
     char GetSlotChar(IASAdSize adSize, int offset) const;
+    // Advances the slot and starts DownloadAdTexture for it.
     void IncSlotChar(IASAdSize adSize);
+    // Loads the images of the slot's positions: from the cache file when it is current, else
+    // downloaded (capped in bytes and sides) and written to the cache. isTextureFileCached is set only
+    // after a successful write; an image that is not written has its stale cache file deleted.
+    engine::Sequence DownloadAdTexture(IASAdSize adSize);
+    void RefreshActiveAdSlots();
     // Random starting points for every slot, from the seeded random source.
     void RandomizeAdSlots(AdJsonFileData& data);
     int GetMaxAdOffset(IASAdSize adSize) const;
@@ -112,6 +167,19 @@ public:
     int GetAdIndex(IASAdSize adSize, char slotChar) const;
     const AdData* GetAdData(IASAdSize adSize, int offset) const;
 
+    // ---- the disk cache
+    // The persistent data directory, where the cache files live.
+    static engine::DataDirectoryFiles CacheFiles();
+    // "IAS_" + fileName when that is a plain name of the shape the merge builds (slot number, letter,
+    // "_animated" and an allowed extension), else empty: names loaded from the stored catalogue are
+    // checked again before they reach a path.
+    static std::string CacheFileName(const AdData& ad);
+    // Frame k (from 1) of an animated cache file: its name without the extension + "_frame_" + k + ".png".
+    static std::string FrameFileName(std::string_view cacheFileName, size_t k);
+    // Deletes the frame files of one cache file: names with exactly that prefix + "_frame_", digits
+    // and ".png"; nothing else is touched.
+    static void DeleteAnimationFrames(const engine::DataDirectoryFiles& files,
+                                      std::string_view cacheFileName);
     // Deletes every "IAS_" file of the data directory that no advert of the catalogue claims: its
     // image ("IAS_" + fileName) or, for an animated advert, its frame files.
     void CleanupOldIASTextures(const engine::DataDirectoryFiles& files) const;
@@ -134,8 +202,23 @@ public:
     void PingURL(const std::string& url);
     void RetryFailedPings();
 
-    // Advances the adverts of one slot size (screens that show adverts call it when they come back).
+    // Advances the adverts of one slot size (screens that show adverts call it when they come back);
+    // a missing slot retries the catalogue download once per session when the internet is reachable.
     static void RefreshBanners(IASAdSize adSize, bool forceChangeActive);
+
+    // ---- queries for the views: each answers nothing (false, -1, empty, null) without a manager,
+    // without a catalogue for this store, or without an advert at that slot position.
+    static bool IsAdReady(IASAdSize adSize, int offset);
+    static int GetAdId(IASAdSize adSize, int offset, const AdData* adData = nullptr);
+    static int GetAdTextureId(IASAdSize adSize, int offset, const AdData* adData = nullptr);
+    static std::string GetAdFilename(IASAdSize adSize, int offset, const AdData* adData = nullptr);
+    static std::string GetAdURL(IASAdSize adSize, int offset, const AdData* adData = nullptr);
+    static std::string GetAdPackageName(IASAdSize adSize, int offset, const AdData* adData = nullptr);
+    static std::shared_ptr<engine::Texture2D> GetAdTexture(IASAdSize adSize, int offset,
+                                                           const AdData* adData = nullptr);
+    static const std::vector<IASAnimatedFrameData>* GetAdTextureFrames(IASAdSize adSize, int offset,
+                                                                       const AdData* adData = nullptr);
+    static bool IsAnimatedAdTexture(IASAdSize adSize, int offset, const AdData* adData = nullptr);
 
 protected:
     void Awake() override;
@@ -147,9 +230,19 @@ protected:
 private:
     void Verbose(const std::string& line) const;
     engine::Sequence StartAfterStoreDetection();
+    void FinishDataReady();
+    AdData* FindAdvert(IASAdSize adSize, char slotChar);
+    engine::Sequence LoadAdvertImage(IASAdSize adSize, char letter);
+    void AppendTexture(std::shared_ptr<engine::Texture2D> texture);
+    void WriteCacheFile(AdData& ad, const engine::DataDirectoryFiles& files, const std::string& cacheName,
+                        std::span<const uint8_t> bytes, engine::Texture2D& texture) const;
+    void FinishLoading(AdData& ad, IASAdSize adSize, int textureId);
+    static const AdData* QueriedAdvert(IASAdSize adSize, int offset, const AdData* adData);
+    static const IASTextureData* QueriedTexture(IASAdSize adSize, int offset, const AdData* adData);
     void Track(std::vector<int>& logged, int adId, const char* kind, const char* what);
     void SendPing(const std::string& url, bool retry);
 
     std::list<engine::HttpRequest> pings_;  // finished ones are dropped each frame
     int storeListener_ = 0;
+    bool catalogueFromGooglePlay_ = false;
 };

@@ -22,7 +22,7 @@ using devserver::HostRole;
 using Kind = devserver::PingLog::Kind;
 using IASAdSize = IAS_Manager::IASAdSize;
 
-std::shared_ptr<const engine::Texture2D> StillImage() {
+std::shared_ptr<engine::Texture2D> StillImage() {
     return std::make_shared<engine::Texture2D>(4, 4, engine::Texture2D::Format::RGBA32, false);
 }
 
@@ -69,7 +69,7 @@ protected:
         AdData& ad = manager->advertData.slotInts[0].advert[static_cast<size_t>(letter - 'a')];
         ad.adTextureId = static_cast<int>(manager->advertTextures.size());
         ad.isTextureReady = true;
-        manager->advertTextures.push_back({StillImage()});
+        manager->advertTextures.push_back({StillImage(), {}, 0});
         IAS_Manager::OnIASImageDownloaded.Invoke(IASAdSize::Square);
     }
 
