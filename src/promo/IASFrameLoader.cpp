@@ -8,7 +8,6 @@
 
 #include "platform/codec/ApngDecoder.h"
 #include "platform/codec/PngFrameEncoder.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/WorkDelivery.h"
@@ -72,89 +71,69 @@ struct DecodedFile {
     engine::PngCodec::Image image;
 };
 
-std::string WithoutExtension(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
-}
-
 }  // namespace
 
-void IASFrameLoader::OnDestroy() {
-    ForceStop();
+void IASFrameLoader::LoadAnimatedTextures(IAS_Manager& manager, int adTextureId,
+                                          IAS_Manager::IASAdSize adSize, int adOffset) {
+    LoadAnimatedTextures(manager, adTextureId, IAS_Manager::GetAdFilename(adSize, adOffset));
 }
 
-void IASFrameLoader::LoadAnimatedTextures(int adTextureId, const std::string& fileName) {
-    if (const Animation* animation = GetAnimation(adTextureId);
-        animation && animation->animationFrames >= 1) {
-        OnAnimatedTexturesReady.Invoke(adTextureId);
+void IASFrameLoader::LoadAnimatedTextures(IAS_Manager& manager, int adTextureId,
+                                          const std::string& fileName) {
+    if (adTextureId < 0 || static_cast<size_t>(adTextureId) >= manager.advertTextures.size()) return;
+    if (manager.advertTextures[static_cast<size_t>(adTextureId)].animationFrames >= 1) {
+        IAS_Manager::OnAnimatedTexturesReady.Invoke(adTextureId);
         return;
     }
-    if (IsQueued(adTextureId)) return;
-    animatedTextureLoadQueue.push_back({adTextureId, fileName});
-    if (animatedTextureLoadQueue.size() == 1) StartNext();
+    auto& queue = manager.animatedTextureLoadQueue;
+    if (std::any_of(queue.begin(), queue.end(),
+                    [&](const auto& entry) { return entry.adTextureId == adTextureId; }))
+        return;
+    queue.push_back({adTextureId, fileName});
+    if (queue.size() == 1) StartNext(manager);
 }
 
-const IASFrameLoader::Animation* IASFrameLoader::GetAnimation(int adTextureId) const {
-    const auto it = animations_.find(adTextureId);
-    return it == animations_.end() ? nullptr : &it->second;
-}
-
-bool IASFrameLoader::IsQueued(int adTextureId) const {
-    return std::any_of(animatedTextureLoadQueue.begin(), animatedTextureLoadQueue.end(),
-                       [&](const QueueEntry& entry) { return entry.adTextureId == adTextureId; });
-}
-
-void IASFrameLoader::ForceStop() {
-    activeAnimatedTextureLoadRoutine.Stop();
-    animatedTextureLoadQueue.clear();
-}
-
-void IASFrameLoader::ReleaseAll() {
-    ForceStop();
-    animations_.clear();
-}
-
-void IASFrameLoader::StartNext() {
-    if (animatedTextureLoadQueue.empty()) return;
-    activeAnimatedTextureLoadRoutine =
-        StartSequence(AsyncLoadAnimatedTextures(animatedTextureLoadQueue.front()));
-}
-
-void IASFrameLoader::FinishEntry(int adTextureId, Animation animation) {
-    if (adTextureId >= 0) {
-        animation.animationFrames = static_cast<int>(animation.animatedTextureFrames.size());
-        animations_[adTextureId] = std::move(animation);
-        OnAnimatedTexturesReady.Invoke(adTextureId);
+void IASFrameLoader::StartNext(IAS_Manager& manager) {
+    if (manager.animatedTextureLoadQueue.empty()) {
+        manager.activeAnimatedTextureLoadRoutine = {};
+        return;
     }
-    if (!animatedTextureLoadQueue.empty()) animatedTextureLoadQueue.erase(animatedTextureLoadQueue.begin());
-    StartNext();
+    manager.activeAnimatedTextureLoadRoutine =
+        manager.StartSequence(AsyncLoadAnimatedTextures(manager, manager.animatedTextureLoadQueue.front()));
 }
 
-std::string IASFrameLoader::directory() const {
-    return directory_.empty() ? engine::Application::persistentDataPath() : directory_;
+void IASFrameLoader::FinishEntry(IAS_Manager& manager, int adTextureId,
+                                 std::vector<IAS_Manager::IASAnimatedFrameData> frames) {
+    // The images may have been dropped meanwhile (the manager starting over): nothing to answer then.
+    if (adTextureId >= 0 && static_cast<size_t>(adTextureId) < manager.advertTextures.size()) {
+        IAS_Manager::IASTextureData& loaded = manager.advertTextures[static_cast<size_t>(adTextureId)];
+        loaded.animationFrames = static_cast<int>(frames.size());
+        loaded.animatedTextureFrames = std::move(frames);
+        IAS_Manager::OnAnimatedTexturesReady.Invoke(adTextureId);
+    }
+    auto& queue = manager.animatedTextureLoadQueue;
+    if (!queue.empty()) queue.erase(queue.begin());
+    StartNext(manager);
 }
 
-void IASFrameLoader::Verbose(const std::string& line) const {
-    if (advancedLogging) engine::Log::Info("{}", line);
-}
-
-engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
-    const engine::DataDirectoryFiles files(directory());
+engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
+                                                           IAS_Manager::AnimatedTextureQueueData entry) {
+    const engine::DataDirectoryFiles files = IAS_Manager::CacheFiles();
     const std::string& fileName = entry.fileName;
-    // A missing or unreadable advert file drops the entry without an answer: the manager's own image
-    // load has failed for it and will ask again.
-    if (!files.Exists(fileName)) {
+    // A missing or unreadable advert file drops the entry without an answer: the view keeps the still
+    // image it shows.
+    if (fileName.empty() || !files.Exists(fileName)) {
         engine::Log::Error("Animated IAS texture {} doesn't exist on disk!", fileName);
-        FinishEntry(-1, {});
+        FinishEntry(manager, -1, {});
         co_return;
     }
     auto state = std::make_shared<DecodeState>();
     {
-        auto read = files.Read(fileName, maxFrameFileBytes);
+        auto read = files.Read(fileName, MaxFrameFileBytes);
         if (!read || read->empty()) {
             engine::Log::Error("Failed to read cached IAS texture {} - {}", fileName,
                                read ? std::string("the file is empty") : read.error());
-            FinishEntry(-1, {});
+            FinishEntry(manager, -1, {});
             co_return;
         }
         state->bytes = std::move(*read);
@@ -171,13 +150,13 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
     co_await engine::Until([&] { return open.Due(); });
     if (const std::string error = open.Take(); !error.empty()) {
         engine::Log::Error("Invalid PNG! {} ({})", error, fileName);
-        FinishEntry(entry.adTextureId, {});
+        FinishEntry(manager, entry.adTextureId, {});
         co_return;
     }
     const engine::ApngDecoder& decoder = *state->decoder;
     const size_t frameCount = decoder.frameCount();
     const uint32_t width = decoder.width(), height = decoder.height();
-    const auto frameFile = [&](size_t k) { return engine::PngFrameEncoder::FrameFileName(fileName, k); };
+    const auto frameFile = [&](size_t k) { return IAS_Manager::FrameFileName(fileName, k); };
     const auto makeTexture = [&](std::span<const engine::Color32> pixels, const std::string& name,
                                  bool cached) {
         auto texture = std::make_shared<engine::Texture2D>(static_cast<int>(width), static_cast<int>(height),
@@ -186,25 +165,26 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
         texture->wrapMode = engine::Texture2D::WrapMode::Clamp;
         texture->SetPixels32(pixels);
         texture->Apply();
-        if (compressLoadedTextures) {
+        if (manager.compressLoadedTextures) {
             if (texture->hasPowerOfTwoSize())
                 texture->Compress(true);
-            else if (cached)
-                Verbose("Cached animation frame " + name + " cannot be compressed as it's not POT size!");
-            else
+            else if (!cached)
                 engine::Log::Error("Cached animation frame {} is incorrectly sized for compression!", name);
+            else if (manager.advancedLogging)
+                engine::Log::Info("Cached animation frame {} cannot be compressed as it's not POT size!",
+                                  name);
         }
-        return std::shared_ptr<const engine::Texture2D>(std::move(texture));
+        return texture;
     };
 
-    Animation animation;
+    std::vector<IAS_Manager::IASAnimatedFrameData> animation;
     bool allCached = true;
     for (size_t k = 1; k <= frameCount && allCached; ++k) allCached = files.Exists(frameFile(k));
 
     // Cached frames: each file is read on the main thread and decoded on the worker. Any file that
     // does not give a frame of the advert's size makes the whole set stale.
     for (size_t k = 1; allCached && k <= frameCount; ++k) {
-        auto read = files.Read(frameFile(k), maxFrameFileBytes);
+        auto read = files.Read(frameFile(k), MaxFrameFileBytes);
         if (!read) {
             engine::Log::Error("Failed to read cached IAS frame {} - {}; the frames will be rebuilt",
                                frameFile(k), read.error());
@@ -227,23 +207,19 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
             allCached = false;
             break;
         }
-        animation.animatedTextureFrames.push_back({makeTexture(decoded.image.pixels, frameFile(k), true),
-                                                   decoder.frameControl(k - 1).delaySeconds});
+        animation.push_back({makeTexture(decoded.image.pixels, frameFile(k), true),
+                             decoder.frameControl(k - 1).delaySeconds});
         co_await engine::NextFrame();
     }
     if (allCached) {
-        FinishEntry(entry.adTextureId, std::move(animation));
+        FinishEntry(manager, entry.adTextureId, std::move(animation));
         co_return;
     }
 
     // Fresh build: the old frame files go (exact names under the advert's own prefix), then every
     // frame is composed and compressed on the worker, written and made a texture here.
-    animation.animatedTextureFrames.clear();
-    const std::string prefix = WithoutExtension(fileName) + "_frame_";
-    for (const std::string& old : files.List(prefix)) {
-        Verbose("Deleting old IAS frame to be rebuilt: " + files.PathOf(old));
-        files.Delete(old);
-    }
+    animation.clear();
+    IAS_Manager::DeleteAnimationFrames(files, fileName);
     for (size_t i = 0; i < frameCount; ++i) {
         WorkerStep<BuiltFrame> build([state, width, height] {
             BuiltFrame out;
@@ -268,8 +244,8 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
         if (std::string error; !files.Write(frameFile(i + 1), built.png, error))
             engine::Log::Error("IAS failed to create cached frame texture - {}", error);
         co_await engine::NextFrame();
-        animation.animatedTextureFrames.push_back(
+        animation.push_back(
             {makeTexture(built.pixels, frameFile(i + 1), false), decoder.frameControl(i).delaySeconds});
     }
-    FinishEntry(entry.adTextureId, std::move(animation));
+    FinishEntry(manager, entry.adTextureId, std::move(animation));
 }

@@ -3,7 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "promo/IASAdvertQueries.h"
+#include "promo/IASFrameLoader.h"
 
 void IAS_Handler::Awake() {
     selfTexture = GetComponent<engine::TextureWidget>();
@@ -17,7 +17,7 @@ void IAS_Handler::OnEnable() {
     forcedListener_ = IAS_Manager::OnForceChangeWanted.Add([this](IASAdSize size) { OnIASForced(size); });
     resetListener_ = IAS_Manager::OnIASForceReset.Add([this] { OnIASForceReset(); });
     animationListener_ =
-        IASFrameLoader::OnAnimatedTexturesReady.Add([this](int id) { OnIASAnimationReady(id); });
+        IAS_Manager::OnAnimatedTexturesReady.Add([this](int id) { OnIASAnimationReady(id); });
     ShowImage(selfTexture ? selfTexture->mainTexture() : nullptr);
     SetupAdvert();
 }
@@ -26,26 +26,26 @@ void IAS_Handler::OnDisable() {
     IAS_Manager::OnIASImageDownloaded.Remove(readyListener_);
     IAS_Manager::OnForceChangeWanted.Remove(forcedListener_);
     IAS_Manager::OnIASForceReset.Remove(resetListener_);
-    IASFrameLoader::OnAnimatedTexturesReady.Remove(animationListener_);
+    IAS_Manager::OnAnimatedTexturesReady.Remove(animationListener_);
     isTextureAssigned = false;
 }
 
 void IAS_Handler::SetupAdvert() {
-    if (isTextureAssigned || !IASAdvertQueries::IsAdReady(adSize, adOffset)) return;
+    if (isTextureAssigned || !IAS_Manager::IsAdReady(adSize, adOffset)) return;
     isActiveTextureAnimated = false;
-    auto texture = IASAdvertQueries::GetAdTexture(adSize, adOffset);
+    auto texture = IAS_Manager::GetAdTexture(adSize, adOffset);
     if (!texture || !selfTexture) return;
     ShowImage(std::move(texture));
     isTextureAssigned = true;
 
-    const AdData* ad = IASAdvertQueries::Advert(adSize, adOffset);
-    activeId = ad->adUniqueId;
-    activeAdTextureId = ad->adTextureId;
-    activeUrl = ad->adUrl;
+    // One lookup for all three, so they describe the same advert.
+    const AdData* ad = IAS_Manager::instance->GetAdData(adSize, adOffset);
+    activeId = IAS_Manager::GetAdId(adSize, adOffset, ad);
+    activeAdTextureId = IAS_Manager::GetAdTextureId(adSize, adOffset, ad);
+    activeUrl = IAS_Manager::GetAdURL(adSize, adOffset, ad);
     IAS_Manager::instance->OnImpression(activeId);
-    if (IASAdvertQueries::IsAnimatedAdTexture(adSize, adOffset) && frameLoader)
-        frameLoader->LoadAnimatedTextures(activeAdTextureId,
-                                          IASAdvertQueries::GetAdFilename(adSize, adOffset));
+    if (IAS_Manager::IsAnimatedAdTexture(adSize, adOffset, ad))
+        IASFrameLoader::LoadAnimatedTextures(*IAS_Manager::instance, activeAdTextureId, adSize, adOffset);
 }
 
 void IAS_Handler::OnIASReady(IASAdSize size) {
@@ -67,35 +67,40 @@ void IAS_Handler::OnIASForceReset() {
     ShowImage(nullptr);
 }
 
-const IASFrameLoader::Animation* IAS_Handler::ActiveAnimation() const {
-    return frameLoader ? frameLoader->GetAnimation(activeAdTextureId) : nullptr;
+const std::vector<IAS_Manager::IASAnimatedFrameData>* IAS_Handler::ActiveFrames() const {
+    const IAS_Manager* manager = IAS_Manager::instance;
+    if (!manager || activeAdTextureId < 0 ||
+        static_cast<size_t>(activeAdTextureId) >= manager->advertTextures.size())
+        return nullptr;
+    return &manager->advertTextures[static_cast<size_t>(activeAdTextureId)].animatedTextureFrames;
 }
 
 void IAS_Handler::OnIASAnimationReady(int adTextureId) {
     if (adTextureId != activeAdTextureId) return;
-    // An advert whose animation gave no frames keeps its still image.
-    const IASFrameLoader::Animation* animation = ActiveAnimation();
-    if (!animation || animation->animatedTextureFrames.empty()) return;
+    // An animation that gave no frames leaves the still image in place, not animated.
+    const auto* frames = ActiveFrames();
+    if (!frames || frames->empty()) return;
     isActiveTextureAnimated = true;
     activeFrameIndex = 0;
     timeSinceLastFrame = 0;
-    ShowImage(animation->animatedTextureFrames.front().texture);
+    ShowImage(frames->front().texture);
 }
 
 void IAS_Handler::Update() {
     if (!isActiveTextureAnimated) return;
     timeSinceLastFrame += engine::Time::unscaledDeltaTime();
     if (timeSinceLastFrame < timeUntilNextFrame) return;
-    const IASFrameLoader::Animation* animation = ActiveAnimation();
-    if (!animation || animation->animatedTextureFrames.empty()) {
+    // The images may be gone (the manager starting over) before the reset reaches this view.
+    const auto* frames = ActiveFrames();
+    if (!frames || frames->empty()) {
         isActiveTextureAnimated = false;
         return;
     }
-    const auto& frames = animation->animatedTextureFrames;
-    const IASFrameLoader::Frame& frame = frames[static_cast<size_t>(activeFrameIndex) % frames.size()];
+    const IAS_Manager::IASAnimatedFrameData& frame =
+        (*frames)[static_cast<size_t>(activeFrameIndex) % frames->size()];
     timeUntilNextFrame = frame.timeUntilFrameChange;
     timeSinceLastFrame = 0;
-    activeFrameIndex = (activeFrameIndex + 1) % static_cast<int>(frames.size());
+    activeFrameIndex = (activeFrameIndex + 1) % static_cast<int>(frames->size());
     ShowImage(frame.texture);
 }
 

@@ -12,7 +12,6 @@
 #include "platform/engine/Component.h"
 #include "platform/widgets/PointerHandler.h"
 #include "platform/widgets/TextureWidget.h"
-#include "promo/IASFrameLoader.h"
 #include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 
@@ -23,7 +22,6 @@ public:
     // ---- scene data
     IASAdSize adSize = IASAdSize::Square;
     int adOffset = 0;  // 0 = the slot's main position, 1 ... its extra positions
-    engine::Handle<IASFrameLoader> frameLoader;
     engine::Handle<IASLinkOpener> linkOpener;
     // Decorations around the image (a frame, a caption) shown only while an image is on the widget.
     std::vector<engine::Handle<engine::GameObject>> shownWithAdvert;
@@ -55,7 +53,8 @@ private:
     void OnIASForceReset();
     void OnIASAnimationReady(int adTextureId);
     void DoClick();
-    const IASFrameLoader::Animation* ActiveAnimation() const;
+    // The frames of the advert shown, or nullptr.
+    const std::vector<IAS_Manager::IASAnimatedFrameData>* ActiveFrames() const;
     void ShowImage(std::shared_ptr<const engine::Texture2D> texture);
 
     int readyListener_ = 0, forcedListener_ = 0, resetListener_ = 0, animationListener_ = 0;

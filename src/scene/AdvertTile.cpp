@@ -32,7 +32,6 @@ IAS_Handler& MakeAdvertTile(SceneBuild& build, engine::Transform& parent, const 
     auto* view = object->AddComponent<IAS_Handler>();
     view->adSize = IAS_Handler::IASAdSize::Square;
     view->adOffset = adOffset;
-    view->frameLoader = build.promotionFrames;
     view->linkOpener = build.promotionLinks;
     view->shownWithAdvert = {&frame->gameObject(), &edge->gameObject(), &caption->gameObject()};
     return *view;

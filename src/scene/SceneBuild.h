@@ -23,7 +23,6 @@ class ControlSelectManager;
 class FuelManager;
 class GameManager;
 class IAS_Handler;
-class IASFrameLoader;
 class IASLinkOpener;
 class IngameMessageManager;
 class InputManager;
@@ -64,8 +63,7 @@ struct SceneBuild {
     TrafficLaneManagerRuntime* traffic = nullptr;
     RatingPopupManager* rating = nullptr;
     ScreenshotManager* screenshots = nullptr;
-    // The cross-promotion parts the advert views use: animation frames and link opening.
-    IASFrameLoader* promotionFrames = nullptr;
+    // Opens the links of tapped cross-promotion adverts (on the manager's object).
     IASLinkOpener* promotionLinks = nullptr;
 
     // ---- the interface

@@ -19,7 +19,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
-#include "promo/IASFrameLoader.h"
 #include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
@@ -170,9 +169,7 @@ void BuildManagers(SceneBuild& build) {
     build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", false);
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<RewardAdManager>("RewardAdManager");
-    engine::GameObject& promotion = Manager<IAS_Manager>("IAS_Manager")->gameObject();
-    build.promotionFrames = promotion.AddComponent<IASFrameLoader>();
-    build.promotionLinks = promotion.AddComponent<IASLinkOpener>();
+    build.promotionLinks = Manager<IAS_Manager>("IAS_Manager")->gameObject().AddComponent<IASLinkOpener>();
     BuildServices(build);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codec/ApngFixtures.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/render/PngCodec.h"
@@ -43,19 +44,29 @@ protected:
                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        listener = IASFrameLoader::OnAnimatedTexturesReady.Add([this](int id) { ready.push_back(id); });
-        loader = NewLoader();
+        engine::Application::SetPersistentDataPath(dir.string());
+        listener = IAS_Manager::OnAnimatedTexturesReady.Add([this](int id) { ready.push_back(id); });
+        engine::Runtime::AwakeBatch batch;
+        manager = engine::GameObject::Create("IAS_Manager")->AddComponent<IAS_Manager>();
+        manager->advertTextures.resize(6);
     }
     void TearDown() override {
-        IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
+        IAS_Manager::OnAnimatedTexturesReady.Remove(listener);
         fs::remove_all(dir);
     }
 
-    IASFrameLoader* NewLoader() {
-        engine::Runtime::AwakeBatch batch;
-        auto* made = engine::GameObject::Create("promotion")->AddComponent<IASFrameLoader>();
-        made->SetDirectory(dir.string());
-        return made;
+    void Load(int adTextureId, const std::string& fileName) {
+        IASFrameLoader::LoadAnimatedTextures(*manager, adTextureId, fileName);
+    }
+    bool IsQueued(int adTextureId) const {
+        for (const auto& entry : manager->animatedTextureLoadQueue)
+            if (entry.adTextureId == adTextureId) return true;
+        return false;
+    }
+    // Every image dropped from memory, as when the manager starts over.
+    void ReleaseAll() {
+        manager->ForceStopIASActions();
+        manager->advertTextures.assign(6, {});
     }
 
     // Runs frames until `count` answers came; answers how many frames that took.
@@ -75,16 +86,15 @@ protected:
 
     // Every frame of the advert in memory equals the reference frame, as does its frame file.
     void ExpectReferenceFrames(int adTextureId, const std::string& folder, size_t count, float delay) {
-        const IASFrameLoader::Animation* animation = loader->GetAnimation(adTextureId);
-        ASSERT_NE(animation, nullptr);
-        ASSERT_EQ(animation->animationFrames, static_cast<int>(count));
-        ASSERT_EQ(animation->animatedTextureFrames.size(), count);
+        const IAS_Manager::IASTextureData& loaded = manager->advertTextures[static_cast<size_t>(adTextureId)];
+        ASSERT_EQ(loaded.animationFrames, static_cast<int>(count));
+        ASSERT_EQ(loaded.animatedTextureFrames.size(), count);
         for (size_t k = 1; k <= count; ++k) {
             SCOPED_TRACE(k);
             engine::PngCodec::Image reference, written;
             ASSERT_TRUE(engine::PngCodec::Decode(
                 ReadFile(FixtureDir + folder + "/frame" + std::to_string(k) + ".png"), reference));
-            const auto& frame = animation->animatedTextureFrames[k - 1];
+            const auto& frame = loaded.animatedTextureFrames[k - 1];
             EXPECT_FLOAT_EQ(frame.timeUntilFrameChange, delay);
             EXPECT_TRUE(frame.texture->GetPixels32() == reference.pixels);
             ASSERT_TRUE(engine::PngCodec::Decode(
@@ -95,7 +105,7 @@ protected:
 
     engine::Runtime runtime;
     fs::path dir;
-    IASFrameLoader* loader = nullptr;
+    IAS_Manager* manager = nullptr;
     std::vector<int> ready;
     int listener = 0;
 };
@@ -104,11 +114,11 @@ TEST_F(FrameLoaderTest, BuildsTheReferenceFramesOverManyGameFramesAndWritesTheir
     for (const ApngFixture& c : ApngFixtures) {
         SCOPED_TRACE(c.folder);
         ready.clear();
-        loader->ReleaseAll();
+        ReleaseAll();
         for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
         CopyFixture(c.folder);
-        loader->LoadAnimatedTextures(3, Advert);
-        loader->LoadAnimatedTextures(3, Advert);  // already queued: nothing more
+        Load(3, Advert);
+        Load(3, Advert);  // already queued: nothing more
         // At least three game frames per built frame: nothing is done in one go.
         EXPECT_GE(PumpUntilReady(1), static_cast<int>(3 * c.frames));
         ASSERT_EQ(ready, std::vector<int>{3});
@@ -116,13 +126,13 @@ TEST_F(FrameLoaderTest, BuildsTheReferenceFramesOverManyGameFramesAndWritesTheir
     }
 
     // Once in memory, a request is answered at once.
-    loader->LoadAnimatedTextures(3, Advert);
+    Load(3, Advert);
     EXPECT_EQ(ready.size(), 2u);
 }
 
 TEST_F(FrameLoaderTest, ALaterSessionLoadsTheFrameFilesAndRebuildsAStaleSetWhole) {
     CopyFixture("a");
-    loader->LoadAnimatedTextures(0, Advert);
+    Load(0, Advert);
     PumpUntilReady(1);
     const fs::path third = dir / "IAS_1a_animated_frame_3.png";
     const Bytes good = ReadFile(third);
@@ -145,8 +155,8 @@ TEST_F(FrameLoaderTest, ALaterSessionLoadsTheFrameFilesAndRebuildsAStaleSetWhole
         SCOPED_TRACE(c.what);
         c.spoil();
         ready.clear();
-        loader->ReleaseAll();
-        loader->LoadAnimatedTextures(0, Advert);
+        ReleaseAll();
+        Load(0, Advert);
         PumpUntilReady(1);
         ASSERT_EQ(ready, std::vector<int>{0});
         ExpectReferenceFrames(0, "a", 8, 0.1f);
@@ -159,34 +169,33 @@ TEST_F(FrameLoaderTest, FilesThatGiveNoFramesEndWithoutFramesAndTheQueueMovesOn)
     fs::copy_file(FixtureDir + "a/frame1.png", dir / "IAS_1b.png");
     WriteFile(dir / "IAS_1c.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3});
     CopyFixture("b");
-    loader->LoadAnimatedTextures(1, "IAS_1b.png");
-    loader->LoadAnimatedTextures(2, "IAS_missing.png");
-    loader->LoadAnimatedTextures(4, "IAS_1c.png");
-    loader->LoadAnimatedTextures(5, Advert);
+    Load(1, "IAS_1b.png");
+    Load(2, "IAS_missing.png");
+    Load(4, "IAS_1c.png");
+    Load(5, Advert);
     PumpUntilReady(3);
     ASSERT_EQ(ready, (std::vector<int>{1, 4, 5}));
-    EXPECT_EQ(loader->GetAnimation(1)->animationFrames, 0);
-    EXPECT_EQ(loader->GetAnimation(2), nullptr);
-    EXPECT_EQ(loader->GetAnimation(4)->animationFrames, 0);
-    EXPECT_EQ(loader->GetAnimation(5)->animationFrames, 6);
-    EXPECT_FALSE(loader->IsQueued(5));
+    EXPECT_EQ(manager->advertTextures[1].animationFrames, 0);
+    EXPECT_EQ(manager->advertTextures[4].animationFrames, 0);
+    EXPECT_EQ(manager->advertTextures[5].animationFrames, 6);
+    EXPECT_TRUE(manager->animatedTextureLoadQueue.empty());
 }
 
 TEST_F(FrameLoaderTest, ForceStopEmptiesTheQueueAndKeepsNothingHalfBuilt) {
     CopyFixture("a");
     CopyFixture("b", "IAS_1b_animated.png");
-    loader->LoadAnimatedTextures(0, Advert);
-    loader->LoadAnimatedTextures(1, "IAS_1b_animated.png");
+    Load(0, Advert);
+    Load(1, "IAS_1b_animated.png");
     for (int i = 0; i < 5; ++i) runtime.Frame(0.016f);
-    loader->ForceStop();
-    EXPECT_FALSE(loader->IsQueued(0));
-    EXPECT_FALSE(loader->IsQueued(1));
+    manager->ForceStopIASActions();
+    EXPECT_FALSE(IsQueued(0));
+    EXPECT_FALSE(IsQueued(1));
     for (int i = 0; i < 50; ++i) runtime.Frame(0.016f);
     EXPECT_TRUE(ready.empty());
-    EXPECT_EQ(loader->GetAnimation(0), nullptr);
+    EXPECT_TRUE(manager->advertTextures[0].animatedTextureFrames.empty());
 
     // Asked again, it starts over and finishes.
-    loader->LoadAnimatedTextures(0, Advert);
+    Load(0, Advert);
     PumpUntilReady(1);
     ExpectReferenceFrames(0, "a", 8, 0.1f);
 }

@@ -12,7 +12,6 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/Sprite.h"
-#include "promo/IASFrameLoader.h"
 #include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 
@@ -41,6 +40,9 @@ class AdvertViewTest : public DevServerFixture {
 protected:
     void SetUp() override {
         DevServerFixture::SetUp();
+        gameDir = dataDir_ + "-game";
+        std::filesystem::create_directories(gameDir);
+        engine::Application::SetPersistentDataPath(gameDir);
         engine::Application::SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -48,8 +50,6 @@ protected:
         engine::Runtime::AwakeBatch batch;
         engine::GameObject* object = engine::GameObject::Create("IAS_Manager");
         manager = object->AddComponent<IAS_Manager>();
-        frames = object->AddComponent<IASFrameLoader>();
-        frames->SetDirectory(dataDir_);
         links = object->AddComponent<IASLinkOpener>();
         manager->storeSupportsIAS = true;
         manager->activeSlotId = 1;
@@ -61,6 +61,7 @@ protected:
     }
     void TearDown() override {
         engine::Application::ResetForTests();
+        std::filesystem::remove_all(gameDir);
         DevServerFixture::TearDown();
     }
 
@@ -81,7 +82,6 @@ protected:
         frame->transform().SetParent(&object->transform());
         auto* view = object->AddComponent<IAS_Handler>();
         view->adOffset = offset;
-        view->frameLoader = frames;
         view->linkOpener = links;
         view->shownWithAdvert = {frame};
         return view;
@@ -93,7 +93,7 @@ protected:
     }
 
     IAS_Manager* manager = nullptr;
-    IASFrameLoader* frames = nullptr;
+    std::string gameDir;
     IASLinkOpener* links = nullptr;
     std::vector<std::string> opened;
 };
@@ -146,12 +146,12 @@ TEST_F(AdvertViewTest, AnAnimatedAdvertShowsEachFrameForItsOwnTime) {
     AdData& ad = manager->advertData.slotInts[0].advert[0];
     ad.hasAnimatedImage = true;
     ad.fileName = "1a_animated.png";
-    std::filesystem::create_directories(dataDir_);
-    std::filesystem::copy_file("tests/codec/fixtures/apng/a/anim.png", dataDir_ + "/IAS_1a_animated.png");
+    std::filesystem::copy_file("tests/codec/fixtures/apng/a/anim.png", gameDir + "/IAS_1a_animated.png");
     IAS_Handler* view = NewView();
     LoadImage('a');
     ASSERT_TRUE(PumpUntil([&] { return view->isActiveTextureAnimated; }));
-    const auto& list = frames->GetAnimation(view->activeAdTextureId)->animatedTextureFrames;
+    const auto& list =
+        manager->advertTextures[static_cast<size_t>(view->activeAdTextureId)].animatedTextureFrames;
     ASSERT_EQ(list.size(), 8u);
     EXPECT_EQ(view->selfTexture->mainTexture(), list[0].texture);
 
@@ -168,12 +168,14 @@ TEST_F(AdvertViewTest, AnAnimatedAdvertShowsEachFrameForItsOwnTime) {
 TEST_F(AdvertViewTest, AnAnimationWithoutFramesKeepsTheStillImage) {
     AdData& ad = manager->advertData.slotInts[0].advert[0];
     ad.hasAnimatedImage = true;
-    std::filesystem::create_directories(dataDir_);
-    std::filesystem::copy_file("tests/codec/fixtures/apng/a/frame1.png", dataDir_ + "/IAS_1a.png");
+    std::filesystem::copy_file("tests/codec/fixtures/apng/a/frame1.png", gameDir + "/IAS_1a.png");
     IAS_Handler* view = NewView();
     LoadImage('a');
     const auto still = view->selfTexture->mainTexture();
-    ASSERT_TRUE(PumpUntil([&] { return frames->GetAnimation(view->activeAdTextureId) != nullptr; }));
+    bool answered = false;
+    const int listener = IAS_Manager::OnAnimatedTexturesReady.Add([&](int) { answered = true; });
+    ASSERT_TRUE(PumpUntil([&] { return answered; }));
+    IAS_Manager::OnAnimatedTexturesReady.Remove(listener);
     for (int i = 0; i < 5; ++i) runtime_.Frame(0.1f);
     EXPECT_FALSE(view->isActiveTextureAnimated);
     EXPECT_EQ(view->selfTexture->mainTexture(), still);
@@ -226,13 +228,18 @@ TEST_F(AdvertViewTest, OnlyHttpsAndStoreLinksAreOpened) {
         {"market://details?id=com.vantic.a", true},
         {"amzn://apps/android?p=com.vantic.a", true},
         {"samsungapps://ProductDetail/com.vantic.a", true},
-        {"http://play.example/a", false},
+        {"javascript://alert(1)", false},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"intent://scan/#Intent;end", false},
         {"https://", false},
         {"", false},
     };
+    // A plain-http link goes over https.
+    links->OpenURL("http://play.example/a");
+    runtime_.Frame(0.016f);
+    runtime_.Frame(0.016f);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://play.example/a"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(IASLinkOpener::IsAllowedLink(c.url), c.opens);
