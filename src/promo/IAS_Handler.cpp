@@ -108,8 +108,9 @@ void IAS_Handler::ShowImage(std::shared_ptr<const engine::Texture2D> texture) {
     if (!selfTexture) return;
     const bool shown = texture != nullptr;
     selfTexture->SetTexture(std::move(texture));
+    // Faded rather than deactivated: this also runs while the screen's objects are being activated.
     for (const auto& part : shownWithAdvert)
-        if (part && part->activeSelf() != shown) part->SetActive(shown);
+        if (part) part->SetAlpha(shown ? 1.0f : 0.0f);
 }
 
 void IAS_Handler::OnClick() {

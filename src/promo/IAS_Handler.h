@@ -23,8 +23,8 @@ public:
     IASAdSize adSize = IASAdSize::Square;
     int adOffset = 0;  // 0 = the slot's main position, 1 ... its extra positions
     engine::Handle<IASLinkOpener> linkOpener;
-    // Decorations around the image (a frame, a caption) shown only while an image is on the widget.
-    std::vector<engine::Handle<engine::GameObject>> shownWithAdvert;
+    // Decorations around the image (a frame, a caption): faded out while no image is on the widget.
+    std::vector<engine::Handle<engine::Widget>> shownWithAdvert;
 
     // ---- state
     int activeId = 0;  // the catalogue id of the advert shown

@@ -78,8 +78,9 @@ protected:
         engine::Runtime::AwakeBatch batch;
         engine::GameObject* object = engine::GameObject::Create("Advert");
         object->AddComponent<engine::TextureWidget>();
-        engine::GameObject* frame = engine::GameObject::Create("Frame");
-        frame->transform().SetParent(&object->transform());
+        engine::GameObject* frameObject = engine::GameObject::Create("Frame");
+        frameObject->transform().SetParent(&object->transform());
+        auto* frame = frameObject->AddComponent<engine::Sprite>();
         auto* view = object->AddComponent<IAS_Handler>();
         view->adOffset = offset;
         view->linkOpener = links;
@@ -87,6 +88,8 @@ protected:
         return view;
     }
 
+    // Whether the view's decorations are on screen.
+    static bool Shown(const IAS_Handler& view) { return view.shownWithAdvert[0]->alpha() > 0.5f; }
     int Pings(Kind kind, int adId) { return server_->pings().CountOf(HostRole::Primary, kind, 1, adId); }
     void Settle() {
         ASSERT_TRUE(PumpUntil([&] { return manager->activePings == 0; }));
@@ -101,12 +104,12 @@ protected:
 TEST_F(AdvertViewTest, AViewFillsInWhenItsSlotIsReadyAndReportsOneImpressionPerAdvert) {
     IAS_Handler* pause = NewView();
     EXPECT_FALSE(pause->isTextureAssigned);
-    EXPECT_FALSE(pause->shownWithAdvert[0]->activeSelf());  // nothing on screen without an advert
+    EXPECT_FALSE(Shown(*pause));  // nothing on screen without an advert
 
     LoadImage('a');
     EXPECT_TRUE(pause->isTextureAssigned);
     EXPECT_TRUE(pause->selfTexture->mainTexture());
-    EXPECT_TRUE(pause->shownWithAdvert[0]->activeSelf());
+    EXPECT_TRUE(Shown(*pause));
     EXPECT_EQ(pause->activeId, 101);
     EXPECT_EQ(pause->activeUrl, manager->advertData.slotInts[0].advert[0].adUrl);
 
@@ -127,7 +130,7 @@ TEST_F(AdvertViewTest, AViewFillsInWhenItsSlotIsReadyAndReportsOneImpressionPerA
 
     IAS_Manager::OnIASForceReset.Invoke();
     EXPECT_FALSE(pause->selfTexture->mainTexture());
-    EXPECT_FALSE(pause->shownWithAdvert[0]->activeSelf());
+    EXPECT_FALSE(Shown(*pause));
 }
 
 TEST_F(AdvertViewTest, ViewsStayEmptyWithoutACatalogueForTheStore) {
