@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ApngWriter.h"
 #include "platform/codec/ApngDecoder.h"
@@ -108,17 +109,20 @@ void GameFramesWhileLoadingAdvertFrames(benchmark::State& state) {
         frameMs.clear();
         state.ResumeTiming();
         IASFrameLoader::LoadAnimatedTextures(*manager, 0, "IAS_1a_animated.png");
+        // Frames paced at 60 fps, as the game runs them; the worker has the rest of each frame.
         while (!ready) {
             const auto start = std::chrono::steady_clock::now();
             runtime.Frame(1 / 60.0f);
             frameMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
         }
     }
     IAS_Manager::OnAnimatedTexturesReady.Remove(listener);
     if (manager->advertTextures[0].animationFrames != 60) state.SkipWithError("the frames did not load");
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["longest_frame_ms"] = frameMs.back();
+    state.counters["p99_frame_ms"] = frameMs[frameMs.size() * 99 / 100];
     state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
     state.counters["game_frames"] = static_cast<double>(frameMs.size());
 }

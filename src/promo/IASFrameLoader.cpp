@@ -59,10 +59,9 @@ std::vector<engine::Color32> FlipRows(std::span<const uint8_t> rgba, uint32_t wi
     return pixels;
 }
 
-// A composed frame as the worker hands it over: the frame file's bytes and the texture's pixels.
+// A composed frame as the worker hands it over, its file written: the texture's pixels.
 struct BuiltFrame {
-    std::string error;
-    std::vector<uint8_t> png;
+    std::string error, writeError;
     std::vector<engine::Color32> pixels;
 };
 
@@ -181,19 +180,16 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
     bool allCached = true;
     for (size_t k = 1; k <= frameCount && allCached; ++k) allCached = files.Exists(frameFile(k));
 
-    // Cached frames: each file is read on the main thread and decoded on the worker. Any file that
+    // Cached frames: each file is read and decoded on the worker. Any file that cannot be read or
     // does not give a frame of the advert's size makes the whole set stale.
     for (size_t k = 1; allCached && k <= frameCount; ++k) {
-        auto read = files.Read(frameFile(k), MaxFrameFileBytes);
-        if (!read) {
-            engine::Log::Error("Failed to read cached IAS frame {} - {}; the frames will be rebuilt",
-                               frameFile(k), read.error());
-            allCached = false;
-            break;
-        }
-        WorkerStep<DecodedFile> decode([bytes = std::move(*read)] {
+        WorkerStep<DecodedFile> decode([files, name = frameFile(k)] {
             DecodedFile out;
-            engine::PngCodec::Decode(bytes, out.image, &out.error);
+            auto read = files.Read(name, MaxFrameFileBytes);
+            if (!read)
+                out.error = read.error();
+            else
+                engine::PngCodec::Decode(*read, out.image, &out.error);
             return out;
         });
         co_await engine::Until([&] { return decode.Due(); });
@@ -202,7 +198,7 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
                                       decoded.image.height != static_cast<int>(height)))
             decoded.error = "it is not the size of the animation";
         if (!decoded.error.empty()) {
-            engine::Log::Error("Cached IAS frame {} does not decode ({}); the frames will be rebuilt",
+            engine::Log::Error("Cached IAS frame {} does not load ({}); the frames will be rebuilt",
                                frameFile(k), decoded.error);
             allCached = false;
             break;
@@ -217,18 +213,19 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
     }
 
     // Fresh build: the old frame files go (exact names under the advert's own prefix), then every
-    // frame is composed and compressed on the worker, written and made a texture here.
+    // frame is composed, compressed and written on the worker (a write syncs to disk, which may take
+    // milliseconds) and made a texture here.
     animation.clear();
     IAS_Manager::DeleteAnimationFrames(files, fileName);
     for (size_t i = 0; i < frameCount; ++i) {
-        WorkerStep<BuiltFrame> build([state, width, height] {
+        WorkerStep<BuiltFrame> build([state, files, name = frameFile(i + 1), width, height] {
             BuiltFrame out;
             auto canvas = state->decoder->DecodeNext();
             if (!canvas) {
                 out.error = canvas.error();
                 return out;
             }
-            out.png = engine::PngFrameEncoder::Encode(width, height, *canvas);
+            files.Write(name, engine::PngFrameEncoder::Encode(width, height, *canvas), out.writeError);
             out.pixels = FlipRows(*canvas, width, height);
             return out;
         });
@@ -240,9 +237,10 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
                                built.error);
             break;
         }
+        // A frame whose file could not be written is still shown from memory.
+        if (!built.writeError.empty())
+            engine::Log::Error("IAS failed to create cached frame texture - {}", built.writeError);
         co_await engine::NextFrame();
-        if (std::string error; !files.Write(frameFile(i + 1), built.png, error))
-            engine::Log::Error("IAS failed to create cached frame texture - {}", error);
         co_await engine::NextFrame();
         animation.push_back(
             {makeTexture(built.pixels, frameFile(i + 1), false), decoder.frameControl(i).delaySeconds});

@@ -5,9 +5,9 @@
 //
 // Requests wait in the manager's animatedTextureLoadQueue and are served one advert at a time by a
 // timed sequence on the manager (so ForceStopIASActions stops it) that never makes a frame of the game
-// wait: the heavy steps (walking the file, composing a frame, compressing its PNG, decoding a cached
-// frame file) run on a worker thread one at a time, and the sequence waits for each answer frame by
-// frame; file writes and textures happen on the main thread, one frame each.
+// wait: the heavy steps (walking the file, composing a frame, compressing and writing its PNG,
+// decoding a cached frame file) run on a worker thread one at a time, and the sequence waits for
+// each answer frame by frame; textures are made on the main thread, one a frame.
 //
 // A cached frame file that is missing, unreadable or does not decode to a frame of the animation's
 // size makes the whole set stale: it is deleted and rebuilt from the advert file, so no frame ever
