@@ -96,19 +96,19 @@ void GameFramesWhileLoadingAdvertFrames(benchmark::State& state) {
     fs::copy_file(AnimationFile(), dir / "IAS_1a_animated.png", fs::copy_options::overwrite_existing);
     engine::Application::SetPersistentDataPath(dir.string());
     engine::Runtime runtime;
-    IAS_Manager* manager = engine::GameObject::Create("IAS_Manager")->AddComponent<IAS_Manager>();
+    auto* loader = engine::GameObject::Create("IAS_Manager")->AddComponent<IASFrameLoader>();
     bool ready = false;
-    const int listener = IAS_Manager::OnAnimatedTexturesReady.Add([&](int) { ready = true; });
+    const int listener = IASFrameLoader::OnAnimatedTexturesReady.Add([&](int) { ready = true; });
     std::vector<double> frameMs;
     for (auto _ : state) {
         state.PauseTiming();
         if (!fromFrameFiles)
             IAS_Manager::DeleteAnimationFrames(IAS_Manager::CacheFiles(), "IAS_1a_animated.png");
-        manager->advertTextures.assign(1, {});
+        loader->ReleaseAll();
         ready = false;
         frameMs.clear();
         state.ResumeTiming();
-        IASFrameLoader::LoadAnimatedTextures(*manager, 0, "IAS_1a_animated.png");
+        loader->LoadAnimatedTextures(0, "IAS_1a_animated.png");
         // Frames paced at 60 fps, as the game runs them; the worker has the rest of each frame.
         while (!ready) {
             const auto start = std::chrono::steady_clock::now();
@@ -118,8 +118,8 @@ void GameFramesWhileLoadingAdvertFrames(benchmark::State& state) {
             std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
         }
     }
-    IAS_Manager::OnAnimatedTexturesReady.Remove(listener);
-    if (manager->advertTextures[0].animationFrames != 60) state.SkipWithError("the frames did not load");
+    IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
+    if (loader->GetAnimation(0)->animationFrames != 60) state.SkipWithError("the frames did not load");
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["longest_frame_ms"] = frameMs.back();
     state.counters["p99_frame_ms"] = frameMs[frameMs.size() * 99 / 100];

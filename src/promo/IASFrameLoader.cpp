@@ -8,11 +8,13 @@
 
 #include "platform/codec/ApngDecoder.h"
 #include "platform/codec/PngFrameEncoder.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/WorkDelivery.h"
 #include "platform/render/PngCodec.h"
 #include "platform/storage/DataDirectoryFiles.h"
+#include "promo/IAS_Manager.h"
 
 namespace {
 
@@ -72,58 +74,70 @@ struct DecodedFile {
 
 }  // namespace
 
-void IASFrameLoader::LoadAnimatedTextures(IAS_Manager& manager, int adTextureId,
-                                          IAS_Manager::IASAdSize adSize, int adOffset) {
-    LoadAnimatedTextures(manager, adTextureId, IAS_Manager::GetAdFilename(adSize, adOffset));
+void IASFrameLoader::OnDestroy() {
+    ForceStop();
 }
 
-void IASFrameLoader::LoadAnimatedTextures(IAS_Manager& manager, int adTextureId,
-                                          const std::string& fileName) {
-    if (adTextureId < 0 || static_cast<size_t>(adTextureId) >= manager.advertTextures.size()) return;
-    if (manager.advertTextures[static_cast<size_t>(adTextureId)].animationFrames >= 1) {
-        IAS_Manager::OnAnimatedTexturesReady.Invoke(adTextureId);
+void IASFrameLoader::LoadAnimatedTextures(int adTextureId, const std::string& fileName) {
+    if (const Animation* animation = GetAnimation(adTextureId);
+        animation && animation->animationFrames >= 1) {
+        OnAnimatedTexturesReady.Invoke(adTextureId);
         return;
     }
-    auto& queue = manager.animatedTextureLoadQueue;
-    if (std::any_of(queue.begin(), queue.end(),
-                    [&](const auto& entry) { return entry.adTextureId == adTextureId; }))
-        return;
-    queue.push_back({adTextureId, fileName});
-    if (queue.size() == 1) StartNext(manager);
+    if (IsQueued(adTextureId)) return;
+    animatedTextureLoadQueue.push_back({adTextureId, fileName});
+    if (animatedTextureLoadQueue.size() == 1) StartNext();
 }
 
-void IASFrameLoader::StartNext(IAS_Manager& manager) {
-    if (manager.animatedTextureLoadQueue.empty()) {
-        manager.activeAnimatedTextureLoadRoutine = {};
-        return;
+const IASFrameLoader::Animation* IASFrameLoader::GetAnimation(int adTextureId) const {
+    const auto it = animations_.find(adTextureId);
+    return it == animations_.end() ? nullptr : &it->second;
+}
+
+bool IASFrameLoader::IsQueued(int adTextureId) const {
+    return std::any_of(animatedTextureLoadQueue.begin(), animatedTextureLoadQueue.end(),
+                       [&](const QueueEntry& entry) { return entry.adTextureId == adTextureId; });
+}
+
+void IASFrameLoader::ForceStop() {
+    activeAnimatedTextureLoadRoutine.Stop();
+    animatedTextureLoadQueue.clear();
+}
+
+void IASFrameLoader::ReleaseAll() {
+    ForceStop();
+    animations_.clear();
+}
+
+void IASFrameLoader::StartNext() {
+    if (animatedTextureLoadQueue.empty()) return;
+    activeAnimatedTextureLoadRoutine =
+        StartSequence(AsyncLoadAnimatedTextures(animatedTextureLoadQueue.front()));
+}
+
+void IASFrameLoader::FinishEntry(int adTextureId, std::vector<Frame> frames) {
+    if (adTextureId >= 0) {
+        Animation& animation = animations_[adTextureId];
+        animation.animationFrames = static_cast<int>(frames.size());
+        animation.animatedTextureFrames = std::move(frames);
+        OnAnimatedTexturesReady.Invoke(adTextureId);
     }
-    manager.activeAnimatedTextureLoadRoutine =
-        manager.StartSequence(AsyncLoadAnimatedTextures(manager, manager.animatedTextureLoadQueue.front()));
+    if (!animatedTextureLoadQueue.empty()) animatedTextureLoadQueue.erase(animatedTextureLoadQueue.begin());
+    StartNext();
 }
 
-void IASFrameLoader::FinishEntry(IAS_Manager& manager, int adTextureId,
-                                 std::vector<IAS_Manager::IASAnimatedFrameData> frames) {
-    // The images may have been dropped meanwhile (the manager starting over): nothing to answer then.
-    if (adTextureId >= 0 && static_cast<size_t>(adTextureId) < manager.advertTextures.size()) {
-        IAS_Manager::IASTextureData& loaded = manager.advertTextures[static_cast<size_t>(adTextureId)];
-        loaded.animationFrames = static_cast<int>(frames.size());
-        loaded.animatedTextureFrames = std::move(frames);
-        IAS_Manager::OnAnimatedTexturesReady.Invoke(adTextureId);
-    }
-    auto& queue = manager.animatedTextureLoadQueue;
-    if (!queue.empty()) queue.erase(queue.begin());
-    StartNext(manager);
+std::string IASFrameLoader::directory() const {
+    return directory_.empty() ? engine::Application::persistentDataPath() : directory_;
 }
 
-engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
-                                                           IAS_Manager::AnimatedTextureQueueData entry) {
-    const engine::DataDirectoryFiles files = IAS_Manager::CacheFiles();
+engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
+    const engine::DataDirectoryFiles files(directory());
     const std::string& fileName = entry.fileName;
     // A missing or unreadable advert file drops the entry without an answer: the view keeps the still
     // image it shows.
     if (fileName.empty() || !files.Exists(fileName)) {
         engine::Log::Error("Animated IAS texture {} doesn't exist on disk!", fileName);
-        FinishEntry(manager, -1, {});
+        FinishEntry(-1, {});
         co_return;
     }
     auto state = std::make_shared<DecodeState>();
@@ -132,7 +146,7 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
         if (!read || read->empty()) {
             engine::Log::Error("Failed to read cached IAS texture {} - {}", fileName,
                                read ? std::string("the file is empty") : read.error());
-            FinishEntry(manager, -1, {});
+            FinishEntry(-1, {});
             co_return;
         }
         state->bytes = std::move(*read);
@@ -149,13 +163,13 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
     co_await engine::Until([&] { return open.Due(); });
     if (const std::string error = open.Take(); !error.empty()) {
         engine::Log::Error("Invalid PNG! {} ({})", error, fileName);
-        FinishEntry(manager, entry.adTextureId, {});
+        FinishEntry(entry.adTextureId, {});
         co_return;
     }
     const engine::ApngDecoder& decoder = *state->decoder;
     const size_t frameCount = decoder.frameCount();
     const uint32_t width = decoder.width(), height = decoder.height();
-    const auto frameFile = [&](size_t k) { return IAS_Manager::FrameFileName(fileName, k); };
+    const auto frameFile = [&](size_t k) { return engine::PngFrameEncoder::FrameFileName(fileName, k); };
     const auto makeTexture = [&](std::span<const engine::Color32> pixels, const std::string& name,
                                  bool cached) {
         auto texture = std::make_shared<engine::Texture2D>(static_cast<int>(width), static_cast<int>(height),
@@ -164,19 +178,19 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
         texture->wrapMode = engine::Texture2D::WrapMode::Clamp;
         texture->SetPixels32(pixels);
         texture->Apply();
-        if (manager.compressLoadedTextures) {
+        if (compressLoadedTextures) {
             if (texture->hasPowerOfTwoSize())
                 texture->Compress(true);
             else if (!cached)
                 engine::Log::Error("Cached animation frame {} is incorrectly sized for compression!", name);
-            else if (manager.advancedLogging)
+            else if (advancedLogging)
                 engine::Log::Info("Cached animation frame {} cannot be compressed as it's not POT size!",
                                   name);
         }
-        return texture;
+        return std::shared_ptr<const engine::Texture2D>(std::move(texture));
     };
 
-    std::vector<IAS_Manager::IASAnimatedFrameData> animation;
+    std::vector<Frame> animation;
     bool allCached = true;
     for (size_t k = 1; k <= frameCount && allCached; ++k) allCached = files.Exists(frameFile(k));
 
@@ -208,7 +222,7 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
         co_await engine::NextFrame();
     }
     if (allCached) {
-        FinishEntry(manager, entry.adTextureId, std::move(animation));
+        FinishEntry(entry.adTextureId, std::move(animation));
         co_return;
     }
 
@@ -245,5 +259,5 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(IAS_Manager& manager,
         animation.push_back(
             {makeTexture(built.pixels, frameFile(i + 1), false), decoder.frameControl(i).delaySeconds});
     }
-    FinishEntry(manager, entry.adTextureId, std::move(animation));
+    FinishEntry(entry.adTextureId, std::move(animation));
 }

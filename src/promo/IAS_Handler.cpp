@@ -3,7 +3,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
-#include "promo/IASFrameLoader.h"
+#include "promo/IASAdvertQueries.h"
 
 void IAS_Handler::Awake() {
     selfTexture = GetComponent<engine::TextureWidget>();
@@ -17,7 +17,7 @@ void IAS_Handler::OnEnable() {
     forcedListener_ = IAS_Manager::OnForceChangeWanted.Add([this](IASAdSize size) { OnIASForced(size); });
     resetListener_ = IAS_Manager::OnIASForceReset.Add([this] { OnIASForceReset(); });
     animationListener_ =
-        IAS_Manager::OnAnimatedTexturesReady.Add([this](int id) { OnIASAnimationReady(id); });
+        IASFrameLoader::OnAnimatedTexturesReady.Add([this](int id) { OnIASAnimationReady(id); });
     ShowImage(selfTexture ? selfTexture->mainTexture() : nullptr);
     SetupAdvert();
 }
@@ -26,26 +26,27 @@ void IAS_Handler::OnDisable() {
     IAS_Manager::OnIASImageDownloaded.Remove(readyListener_);
     IAS_Manager::OnForceChangeWanted.Remove(forcedListener_);
     IAS_Manager::OnIASForceReset.Remove(resetListener_);
-    IAS_Manager::OnAnimatedTexturesReady.Remove(animationListener_);
+    IASFrameLoader::OnAnimatedTexturesReady.Remove(animationListener_);
     isTextureAssigned = false;
 }
 
 void IAS_Handler::SetupAdvert() {
-    if (isTextureAssigned || !IAS_Manager::IsAdReady(adSize, adOffset)) return;
+    if (isTextureAssigned || !IASAdvertQueries::IsAdReady(adSize, adOffset)) return;
     isActiveTextureAnimated = false;
-    auto texture = IAS_Manager::GetAdTexture(adSize, adOffset);
+    auto texture = IASAdvertQueries::GetAdTexture(adSize, adOffset);
     if (!texture || !selfTexture) return;
     ShowImage(std::move(texture));
     isTextureAssigned = true;
 
     // One lookup for all three, so they describe the same advert.
-    const AdData* ad = IAS_Manager::instance->GetAdData(adSize, adOffset);
-    activeId = IAS_Manager::GetAdId(adSize, adOffset, ad);
-    activeAdTextureId = IAS_Manager::GetAdTextureId(adSize, adOffset, ad);
-    activeUrl = IAS_Manager::GetAdURL(adSize, adOffset, ad);
+    const AdData* ad = IASAdvertQueries::Advert(adSize, adOffset);
+    activeId = ad->adUniqueId;
+    activeAdTextureId = ad->adTextureId;
+    activeUrl = ad->adUrl;
     IAS_Manager::instance->OnImpression(activeId);
-    if (IAS_Manager::IsAnimatedAdTexture(adSize, adOffset, ad))
-        IASFrameLoader::LoadAnimatedTextures(*IAS_Manager::instance, activeAdTextureId, adSize, adOffset);
+    if (IASAdvertQueries::IsAnimatedAdTexture(adSize, adOffset) && frameLoader)
+        frameLoader->LoadAnimatedTextures(activeAdTextureId,
+                                          IASAdvertQueries::GetAdFilename(adSize, adOffset));
 }
 
 void IAS_Handler::OnIASReady(IASAdSize size) {
@@ -67,12 +68,10 @@ void IAS_Handler::OnIASForceReset() {
     ShowImage(nullptr);
 }
 
-const std::vector<IAS_Manager::IASAnimatedFrameData>* IAS_Handler::ActiveFrames() const {
-    const IAS_Manager* manager = IAS_Manager::instance;
-    if (!manager || activeAdTextureId < 0 ||
-        static_cast<size_t>(activeAdTextureId) >= manager->advertTextures.size())
-        return nullptr;
-    return &manager->advertTextures[static_cast<size_t>(activeAdTextureId)].animatedTextureFrames;
+const std::vector<IASFrameLoader::Frame>* IAS_Handler::ActiveFrames() const {
+    const IASFrameLoader::Animation* animation =
+        frameLoader ? frameLoader->GetAnimation(activeAdTextureId) : nullptr;
+    return animation ? &animation->animatedTextureFrames : nullptr;
 }
 
 void IAS_Handler::OnIASAnimationReady(int adTextureId) {
@@ -90,14 +89,13 @@ void IAS_Handler::Update() {
     if (!isActiveTextureAnimated) return;
     timeSinceLastFrame += engine::Time::unscaledDeltaTime();
     if (timeSinceLastFrame < timeUntilNextFrame) return;
-    // The images may be gone (the manager starting over) before the reset reaches this view.
+    // The frames may be gone (the manager starting over) before the reset reaches this view.
     const auto* frames = ActiveFrames();
     if (!frames || frames->empty()) {
         isActiveTextureAnimated = false;
         return;
     }
-    const IAS_Manager::IASAnimatedFrameData& frame =
-        (*frames)[static_cast<size_t>(activeFrameIndex) % frames->size()];
+    const IASFrameLoader::Frame& frame = (*frames)[static_cast<size_t>(activeFrameIndex) % frames->size()];
     timeUntilNextFrame = frame.timeUntilFrameChange;
     timeSinceLastFrame = 0;
     activeFrameIndex = (activeFrameIndex + 1) % static_cast<int>(frames->size());

@@ -12,6 +12,7 @@
 #include "platform/engine/Component.h"
 #include "platform/widgets/PointerHandler.h"
 #include "platform/widgets/TextureWidget.h"
+#include "promo/IASFrameLoader.h"
 #include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 
@@ -22,6 +23,7 @@ public:
     // ---- scene data
     IASAdSize adSize = IASAdSize::Square;
     int adOffset = 0;  // 0 = the slot's main position, 1 ... its extra positions
+    engine::Handle<IASFrameLoader> frameLoader;
     engine::Handle<IASLinkOpener> linkOpener;
     // Decorations around the image (a frame, a caption): faded out while no image is on the widget.
     std::vector<engine::Handle<engine::Widget>> shownWithAdvert;
@@ -54,7 +56,7 @@ private:
     void OnIASAnimationReady(int adTextureId);
     void DoClick();
     // The frames of the advert shown, or nullptr.
-    const std::vector<IAS_Manager::IASAnimatedFrameData>* ActiveFrames() const;
+    const std::vector<IASFrameLoader::Frame>* ActiveFrames() const;
     void ShowImage(std::shared_ptr<const engine::Texture2D> texture);
 
     int readyListener_ = 0, forcedListener_ = 0, resetListener_ = 0, animationListener_ = 0;

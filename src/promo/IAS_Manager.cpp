@@ -214,6 +214,7 @@ void IAS_Manager::ReDownloadIASData() {
     SaveIASData(true);
     OnIASForceReset.Invoke();
     ForceStopIASActions();
+    if (frameLoader) frameLoader->ReleaseAll();
     advertTextures.clear();  // the views let go of theirs on the reset above
     adTextureInsertId = -1;
     const bool loaded = LoadIASData();
@@ -222,8 +223,7 @@ void IAS_Manager::ReDownloadIASData() {
 
 void IAS_Manager::ForceStopIASActions() {
     StopAllSequences();
-    animatedTextureLoadQueue.clear();
-    activeAnimatedTextureLoadRoutine = {};
+    if (frameLoader) frameLoader->ForceStop();
 }
 
 void IAS_Manager::UpdateInstalledPackages() {
@@ -274,13 +274,9 @@ std::string IAS_Manager::CacheFileName(const AdData& ad) {
     return allowed ? "IAS_" + ad.fileName : std::string();
 }
 
-std::string IAS_Manager::FrameFileName(std::string_view cacheFileName, size_t k) {
-    return engine::PngFrameEncoder::FrameFileName(cacheFileName, k);
-}
-
 void IAS_Manager::DeleteAnimationFrames(const engine::DataDirectoryFiles& files,
                                         std::string_view cacheFileName) {
-    const std::string first = FrameFileName(cacheFileName, 1);
+    const std::string first = engine::PngFrameEncoder::FrameFileName(cacheFileName, 1);
     const std::string prefix = first.substr(0, first.size() - std::string_view("1.png").size());
     for (const std::string& name : files.List(prefix)) {
         const std::string_view number = std::string_view(name).substr(prefix.size());
@@ -745,7 +741,7 @@ engine::Sequence IAS_Manager::LoadAdvertImage(IASAdSize adSize, char letter) {
 }
 
 void IAS_Manager::AppendTexture(std::shared_ptr<engine::Texture2D> texture) {
-    advertTextures.push_back(IASTextureData{std::move(texture), {}, 0});
+    advertTextures.push_back(IASTextureData{std::move(texture)});
     ++adTextureInsertId;
 }
 
@@ -802,67 +798,4 @@ void IAS_Manager::RefreshBanners(IASAdSize adSize, bool forceChangeActive) {
     } else {
         instance->Verbose("Refresh failed, blacklisted? Slot " + std::to_string(static_cast<int>(adSize)));
     }
-}
-
-// ---- queries ---------------------------------------------------------------------------------------
-
-const AdData* IAS_Manager::QueriedAdvert(IASAdSize adSize, int offset, const AdData* adData) {
-    if (!instance || !instance->storeSupportsIAS) return nullptr;
-    return adData ? adData : instance->GetAdData(adSize, offset);
-}
-
-const IAS_Manager::IASTextureData* IAS_Manager::QueriedTexture(IASAdSize adSize, int offset,
-                                                               const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    if (!ad || ad->adTextureId < 0 || static_cast<size_t>(ad->adTextureId) >= instance->advertTextures.size())
-        return nullptr;
-    return &instance->advertTextures[static_cast<size_t>(ad->adTextureId)];
-}
-
-bool IAS_Manager::IsAdReady(IASAdSize adSize, int offset) {
-    const AdData* ad = QueriedAdvert(adSize, offset, nullptr);
-    return ad && ad->isTextureReady;
-}
-
-int IAS_Manager::GetAdId(IASAdSize adSize, int offset, const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    return ad ? ad->adUniqueId : -1;
-}
-
-int IAS_Manager::GetAdTextureId(IASAdSize adSize, int offset, const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    return ad ? ad->adTextureId : -1;
-}
-
-std::string IAS_Manager::GetAdFilename(IASAdSize adSize, int offset, const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    return ad ? CacheFileName(*ad) : std::string();
-}
-
-std::string IAS_Manager::GetAdURL(IASAdSize adSize, int offset, const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    return ad ? ad->adUrl : std::string();
-}
-
-std::string IAS_Manager::GetAdPackageName(IASAdSize adSize, int offset, const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    return ad ? ad->packageName : std::string();
-}
-
-std::shared_ptr<engine::Texture2D> IAS_Manager::GetAdTexture(IASAdSize adSize, int offset,
-                                                             const AdData* adData) {
-    const IASTextureData* loaded = QueriedTexture(adSize, offset, adData);
-    return loaded ? loaded->staticTexture : nullptr;
-}
-
-const std::vector<IAS_Manager::IASAnimatedFrameData>* IAS_Manager::GetAdTextureFrames(IASAdSize adSize,
-                                                                                      int offset,
-                                                                                      const AdData* adData) {
-    const IASTextureData* loaded = QueriedTexture(adSize, offset, adData);
-    return loaded ? &loaded->animatedTextureFrames : nullptr;
-}
-
-bool IAS_Manager::IsAnimatedAdTexture(IASAdSize adSize, int offset, const AdData* adData) {
-    const AdData* ad = QueriedAdvert(adSize, offset, adData);
-    return ad && instance->enableAnimatedAdSupport && ad->hasAnimatedImage;
 }

@@ -4,20 +4,16 @@
 // decides which advert each slot position shows and how a slot advances, and loads the adverts'
 // images into memory through a disk cache in the data directory ("IAS_" + fileName).
 //
-// For the advert views and the animation frame loader: the queries (IsAdReady, GetAdTexture, ...)
-// answer per slot and position; OnIASImageDownloaded(size) says a slot's images changed; the cache
-// file of an advert is GetAdFilename() inside CacheFiles(), its frame files are
-// FrameFileName(GetAdFilename(), k) and DeleteAnimationFrames removes them. The frame loader runs its
-// sequence on this component and keeps its queue in animatedTextureLoadQueue, so ForceStopIASActions
-// stops and empties both.
+// For the advert views and the animation frame loader: an advert's adTextureId indexes
+// advertTextures once its isTextureReady is set; OnIASImageDownloaded(size) says a slot's images
+// changed; an advert's cache file is CacheFileName(ad) inside CacheFiles() (empty for a name of
+// another shape: nothing is read or written then).
 #pragma once
 
-#include <cstddef>
 #include <list>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +25,7 @@
 #include "platform/render/Texture2D.h"
 #include "platform/storage/DataDirectoryFiles.h"
 #include "promo/IASAdvertData.h"
+#include "promo/IASFrameLoader.h"
 
 class IAS_Manager : public engine::Component {
 public:
@@ -39,27 +36,8 @@ public:
 
     static inline IAS_Manager* instance = nullptr;
 
-    // Loaded images (memory only): an advert's adTextureId indexes advertTextures.
-    struct IASAnimatedFrameData {
-        std::shared_ptr<engine::Texture2D> texture;
-        float timeUntilFrameChange = 0;  // seconds
-    };
-    struct IASTextureData {
-        std::shared_ptr<engine::Texture2D> staticTexture;
-        std::vector<IASAnimatedFrameData> animatedTextureFrames;
-        int animationFrames = 0;  // frames once the animation is loaded; 0 before
-    };
-    struct AnimatedTextureQueueData {
-        int adTextureId = -1;
-        std::string fileName;  // the advert's cache file name, "IAS_" + fileName
-    };
-
-    // Class-wide notifications for the advert views.
+    // Raised once a catalogue is in use (downloaded and merged, or the stored one offline).
     static inline engine::Notification<> OnIASDataReady;
-    static inline engine::Notification<IASAdSize> OnIASImageDownloaded;
-    static inline engine::Notification<IASAdSize> OnForceChangeWanted;
-    static inline engine::Notification<> OnIASForceReset;
-    static inline engine::Notification<int> OnAnimatedTexturesReady;
 
     // Download limits (settings): catalogue and image time-outs and body caps, the largest image side.
     static constexpr std::string_view CatalogueTimeoutSetting = "promo.catalogue_timeout_seconds";
@@ -79,6 +57,9 @@ public:
     std::vector<IASAdSize> blacklistedSlots;
     int internalScriptVersion = 34;
     int slotIdDecimalOffset = 97;  // the character code of "a"
+    // The animation frames of the loaded images: stopped with the manager's own work, and emptied
+    // when it starts over.
+    engine::Handle<IASFrameLoader> frameLoader;
 
     // ---- state
     std::string bundleId, appVersion;
@@ -87,14 +68,20 @@ public:
     bool storeSupportsIAS = false;
     std::vector<std::string> installedApps;
     AdJsonFileData advertData;
-    std::vector<IASTextureData> advertTextures;
-    int adTextureInsertId = -1;  // index of the last appended entry
-    std::vector<AnimatedTextureQueueData> animatedTextureLoadQueue;
-    engine::SequenceHandle activeAnimatedTextureLoadRoutine;
+    int adTextureInsertId = -1;  // index of the last entry appended to advertTextures
     // Tracking: adverts reported this session, failed pings per address, pings in flight.
     std::vector<int> loggedImpressions, loggedClicks;
     std::map<std::string, int> failedPingURLs;
     int activePings = 0;
+    // Loaded advert images (memory only); an advert's adTextureId indexes advertTextures.
+    struct IASTextureData {
+        std::shared_ptr<const engine::Texture2D> staticTexture;
+    };
+    std::vector<IASTextureData> advertTextures;
+    // What the advert views listen to: a slot's images loaded, a slot told to change its advert, every
+    // advert dropped.
+    static inline engine::Notification<IASAdSize> OnIASImageDownloaded, OnForceChangeWanted;
+    static inline engine::Notification<> OnIASForceReset;
     int framesUntilIASSave = -1;  // frames left until a deferred save; -1 or 0 = none pending
     bool hasQuitForceSaveBeenCalled = false;
     bool hasStartedIASDataDownloadThisSession = false;
@@ -118,8 +105,8 @@ public:
     // Starts over: a forced save, OnIASForceReset, every sequence stopped, every loaded image dropped,
     // then the stored catalogue and a new download.
     void ReDownloadIASData();
-    // Stops every sequence of the manager (downloads, image loads, the frame loader) and empties the
-    // frame loader's queue.
+    // Stops every sequence of the manager (the catalogue download, the image loads) and the frame
+    // loader, whose queue is emptied.
     void ForceStopIASActions();
 
     struct MergeOutcome {
@@ -174,9 +161,7 @@ public:
     // "_animated" and an allowed extension), else empty: names loaded from the stored catalogue are
     // checked again before they reach a path.
     static std::string CacheFileName(const AdData& ad);
-    // Frame k (from 1) of an animated cache file: its name without the extension + "_frame_" + k + ".png".
-    static std::string FrameFileName(std::string_view cacheFileName, size_t k);
-    // Deletes the frame files of one cache file: names with exactly that prefix + "_frame_", digits
+    // Deletes the frame files of one cache file: its name without the extension + "_frame_", digits
     // and ".png"; nothing else is touched.
     static void DeleteAnimationFrames(const engine::DataDirectoryFiles& files,
                                       std::string_view cacheFileName);
@@ -206,20 +191,6 @@ public:
     // a missing slot retries the catalogue download once per session when the internet is reachable.
     static void RefreshBanners(IASAdSize adSize, bool forceChangeActive);
 
-    // ---- queries for the views: each answers nothing (false, -1, empty, null) without a manager,
-    // without a catalogue for this store, or without an advert at that slot position.
-    static bool IsAdReady(IASAdSize adSize, int offset);
-    static int GetAdId(IASAdSize adSize, int offset, const AdData* adData = nullptr);
-    static int GetAdTextureId(IASAdSize adSize, int offset, const AdData* adData = nullptr);
-    static std::string GetAdFilename(IASAdSize adSize, int offset, const AdData* adData = nullptr);
-    static std::string GetAdURL(IASAdSize adSize, int offset, const AdData* adData = nullptr);
-    static std::string GetAdPackageName(IASAdSize adSize, int offset, const AdData* adData = nullptr);
-    static std::shared_ptr<engine::Texture2D> GetAdTexture(IASAdSize adSize, int offset,
-                                                           const AdData* adData = nullptr);
-    static const std::vector<IASAnimatedFrameData>* GetAdTextureFrames(IASAdSize adSize, int offset,
-                                                                       const AdData* adData = nullptr);
-    static bool IsAnimatedAdTexture(IASAdSize adSize, int offset, const AdData* adData = nullptr);
-
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -237,8 +208,7 @@ private:
     void WriteCacheFile(AdData& ad, const engine::DataDirectoryFiles& files, const std::string& cacheName,
                         std::span<const uint8_t> bytes, engine::Texture2D& texture) const;
     void FinishLoading(AdData& ad, IASAdSize adSize, int textureId);
-    static const AdData* QueriedAdvert(IASAdSize adSize, int offset, const AdData* adData);
-    static const IASTextureData* QueriedTexture(IASAdSize adSize, int offset, const AdData* adData);
+
     void Track(std::vector<int>& logged, int adId, const char* kind, const char* what);
     void SendPing(const std::string& url, bool retry);
 

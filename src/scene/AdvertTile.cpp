@@ -48,6 +48,7 @@ IAS_Handler& MakeAdvertTile(SceneBuild& build, engine::Transform& parent, const 
     auto* view = object->AddComponent<IAS_Handler>();
     view->adSize = IAS_Handler::IASAdSize::Square;
     view->adOffset = adOffset;
+    view->frameLoader = build.promotionFrames;
     view->linkOpener = build.promotionLinks;
     decorations.push_back(pill);
     view->shownWithAdvert = std::move(decorations);

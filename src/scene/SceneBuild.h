@@ -23,6 +23,7 @@ class ControlSelectManager;
 class FuelManager;
 class GameManager;
 class IAS_Handler;
+class IASFrameLoader;
 class IASLinkOpener;
 class IngameMessageManager;
 class InputManager;
@@ -63,7 +64,9 @@ struct SceneBuild {
     TrafficLaneManagerRuntime* traffic = nullptr;
     RatingPopupManager* rating = nullptr;
     ScreenshotManager* screenshots = nullptr;
-    // Opens the links of tapped cross-promotion adverts (on the manager's object).
+    // The cross-promotion parts the advert views use (on the manager's object): animation frames and
+    // link opening.
+    IASFrameLoader* promotionFrames = nullptr;
     IASLinkOpener* promotionLinks = nullptr;
 
     // ---- the interface

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "codec/ApngFixtures.h"
-#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/render/PngCodec.h"
@@ -44,29 +43,18 @@ protected:
                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        engine::Application::SetPersistentDataPath(dir.string());
-        listener = IAS_Manager::OnAnimatedTexturesReady.Add([this](int id) { ready.push_back(id); });
+        listener = IASFrameLoader::OnAnimatedTexturesReady.Add([this](int id) { ready.push_back(id); });
         engine::Runtime::AwakeBatch batch;
-        manager = engine::GameObject::Create("IAS_Manager")->AddComponent<IAS_Manager>();
-        manager->advertTextures.resize(6);
+        loader = engine::GameObject::Create("IAS_Manager")->AddComponent<IASFrameLoader>();
+        loader->SetDirectory(dir.string());
     }
     void TearDown() override {
-        IAS_Manager::OnAnimatedTexturesReady.Remove(listener);
+        IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
         fs::remove_all(dir);
     }
 
     void Load(int adTextureId, const std::string& fileName) {
-        IASFrameLoader::LoadAnimatedTextures(*manager, adTextureId, fileName);
-    }
-    bool IsQueued(int adTextureId) const {
-        for (const auto& entry : manager->animatedTextureLoadQueue)
-            if (entry.adTextureId == adTextureId) return true;
-        return false;
-    }
-    // Every image dropped from memory, as when the manager starts over.
-    void ReleaseAll() {
-        manager->ForceStopIASActions();
-        manager->advertTextures.assign(6, {});
+        loader->LoadAnimatedTextures(adTextureId, fileName);
     }
 
     // Runs frames until `count` answers came; answers how many frames that took.
@@ -86,15 +74,16 @@ protected:
 
     // Every frame of the advert in memory equals the reference frame, as does its frame file.
     void ExpectReferenceFrames(int adTextureId, const std::string& folder, size_t count, float delay) {
-        const IAS_Manager::IASTextureData& loaded = manager->advertTextures[static_cast<size_t>(adTextureId)];
-        ASSERT_EQ(loaded.animationFrames, static_cast<int>(count));
-        ASSERT_EQ(loaded.animatedTextureFrames.size(), count);
+        const IASFrameLoader::Animation* loaded = loader->GetAnimation(adTextureId);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->animationFrames, static_cast<int>(count));
+        ASSERT_EQ(loaded->animatedTextureFrames.size(), count);
         for (size_t k = 1; k <= count; ++k) {
             SCOPED_TRACE(k);
             engine::PngCodec::Image reference, written;
             ASSERT_TRUE(engine::PngCodec::Decode(
                 ReadFile(FixtureDir + folder + "/frame" + std::to_string(k) + ".png"), reference));
-            const auto& frame = loaded.animatedTextureFrames[k - 1];
+            const auto& frame = loaded->animatedTextureFrames[k - 1];
             EXPECT_FLOAT_EQ(frame.timeUntilFrameChange, delay);
             EXPECT_TRUE(frame.texture->GetPixels32() == reference.pixels);
             ASSERT_TRUE(engine::PngCodec::Decode(
@@ -105,7 +94,7 @@ protected:
 
     engine::Runtime runtime;
     fs::path dir;
-    IAS_Manager* manager = nullptr;
+    IASFrameLoader* loader = nullptr;
     std::vector<int> ready;
     int listener = 0;
 };
@@ -114,7 +103,7 @@ TEST_F(FrameLoaderTest, BuildsTheReferenceFramesOverManyGameFramesAndWritesTheir
     for (const ApngFixture& c : ApngFixtures) {
         SCOPED_TRACE(c.folder);
         ready.clear();
-        ReleaseAll();
+        loader->ReleaseAll();
         for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
         CopyFixture(c.folder);
         Load(3, Advert);
@@ -155,7 +144,7 @@ TEST_F(FrameLoaderTest, ALaterSessionLoadsTheFrameFilesAndRebuildsAStaleSetWhole
         SCOPED_TRACE(c.what);
         c.spoil();
         ready.clear();
-        ReleaseAll();
+        loader->ReleaseAll();
         Load(0, Advert);
         PumpUntilReady(1);
         ASSERT_EQ(ready, std::vector<int>{0});
@@ -175,10 +164,11 @@ TEST_F(FrameLoaderTest, FilesThatGiveNoFramesEndWithoutFramesAndTheQueueMovesOn)
     Load(5, Advert);
     PumpUntilReady(3);
     ASSERT_EQ(ready, (std::vector<int>{1, 4, 5}));
-    EXPECT_EQ(manager->advertTextures[1].animationFrames, 0);
-    EXPECT_EQ(manager->advertTextures[4].animationFrames, 0);
-    EXPECT_EQ(manager->advertTextures[5].animationFrames, 6);
-    EXPECT_TRUE(manager->animatedTextureLoadQueue.empty());
+    EXPECT_EQ(loader->GetAnimation(1)->animationFrames, 0);
+    EXPECT_EQ(loader->GetAnimation(2), nullptr);
+    EXPECT_EQ(loader->GetAnimation(4)->animationFrames, 0);
+    EXPECT_EQ(loader->GetAnimation(5)->animationFrames, 6);
+    EXPECT_FALSE(loader->IsQueued(5));
 }
 
 TEST_F(FrameLoaderTest, ForceStopEmptiesTheQueueAndKeepsNothingHalfBuilt) {
@@ -187,12 +177,12 @@ TEST_F(FrameLoaderTest, ForceStopEmptiesTheQueueAndKeepsNothingHalfBuilt) {
     Load(0, Advert);
     Load(1, "IAS_1b_animated.png");
     for (int i = 0; i < 5; ++i) runtime.Frame(0.016f);
-    manager->ForceStopIASActions();
-    EXPECT_FALSE(IsQueued(0));
-    EXPECT_FALSE(IsQueued(1));
+    loader->ForceStop();
+    EXPECT_FALSE(loader->IsQueued(0));
+    EXPECT_FALSE(loader->IsQueued(1));
     for (int i = 0; i < 50; ++i) runtime.Frame(0.016f);
     EXPECT_TRUE(ready.empty());
-    EXPECT_TRUE(manager->advertTextures[0].animatedTextureFrames.empty());
+    EXPECT_EQ(loader->GetAnimation(0), nullptr);
 
     // Asked again, it starts over and finishes.
     Load(0, Advert);

@@ -12,6 +12,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/Sprite.h"
+#include "promo/IASFrameLoader.h"
 #include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 
@@ -50,6 +51,7 @@ protected:
         engine::Runtime::AwakeBatch batch;
         engine::GameObject* object = engine::GameObject::Create("IAS_Manager");
         manager = object->AddComponent<IAS_Manager>();
+        frames = object->AddComponent<IASFrameLoader>();
         links = object->AddComponent<IASLinkOpener>();
         manager->storeSupportsIAS = true;
         manager->activeSlotId = 1;
@@ -70,7 +72,7 @@ protected:
         AdData& ad = manager->advertData.slotInts[0].advert[static_cast<size_t>(letter - 'a')];
         ad.adTextureId = static_cast<int>(manager->advertTextures.size());
         ad.isTextureReady = true;
-        manager->advertTextures.push_back({StillImage(), {}, 0});
+        manager->advertTextures.push_back({StillImage()});
         IAS_Manager::OnIASImageDownloaded.Invoke(IASAdSize::Square);
     }
 
@@ -83,6 +85,7 @@ protected:
         auto* frame = frameObject->AddComponent<engine::Sprite>();
         auto* view = object->AddComponent<IAS_Handler>();
         view->adOffset = offset;
+        view->frameLoader = frames;
         view->linkOpener = links;
         view->shownWithAdvert = {frame};
         return view;
@@ -96,6 +99,7 @@ protected:
     }
 
     IAS_Manager* manager = nullptr;
+    IASFrameLoader* frames = nullptr;
     std::string gameDir;
     IASLinkOpener* links = nullptr;
     std::vector<std::string> opened;
@@ -153,8 +157,7 @@ TEST_F(AdvertViewTest, AnAnimatedAdvertShowsEachFrameForItsOwnTime) {
     IAS_Handler* view = NewView();
     LoadImage('a');
     ASSERT_TRUE(PumpUntil([&] { return view->isActiveTextureAnimated; }));
-    const auto& list =
-        manager->advertTextures[static_cast<size_t>(view->activeAdTextureId)].animatedTextureFrames;
+    const auto& list = frames->GetAnimation(view->activeAdTextureId)->animatedTextureFrames;
     ASSERT_EQ(list.size(), 8u);
     EXPECT_EQ(view->selfTexture->mainTexture(), list[0].texture);
 
@@ -176,9 +179,9 @@ TEST_F(AdvertViewTest, AnAnimationWithoutFramesKeepsTheStillImage) {
     LoadImage('a');
     const auto still = view->selfTexture->mainTexture();
     bool answered = false;
-    const int listener = IAS_Manager::OnAnimatedTexturesReady.Add([&](int) { answered = true; });
+    const int listener = IASFrameLoader::OnAnimatedTexturesReady.Add([&](int) { answered = true; });
     ASSERT_TRUE(PumpUntil([&] { return answered; }));
-    IAS_Manager::OnAnimatedTexturesReady.Remove(listener);
+    IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
     for (int i = 0; i < 5; ++i) runtime_.Frame(0.1f);
     EXPECT_FALSE(view->isActiveTextureAnimated);
     EXPECT_EQ(view->selfTexture->mainTexture(), still);

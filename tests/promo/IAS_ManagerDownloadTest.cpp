@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
 #include "platform/storage/PreferenceStore.h"
+#include "promo/IASFrameLoader.h"
 #include "promo/IAS_Manager.h"
 #include "services/CrossPlatformManager.h"
 
@@ -22,6 +23,12 @@ namespace fs = std::filesystem;
 using Size = IAS_Manager::IASAdSize;
 using devserver::Fault;
 using devserver::FaultKind;
+
+// The adverts catalogue 1 shows with three extra Square positions and one extra Tall one: every
+// active advert that is not the game itself.
+const std::vector<std::pair<Size, char>> LoadedPositions = {{Size::Square, 'a'}, {Size::Square, 'b'},
+                                                            {Size::Square, 'd'}, {Size::Square, 'e'},
+                                                            {Size::Tall, 'a'},   {Size::Tall, 'b'}};
 
 class PromotionDownloadTest : public DevServerFixture {
 protected:
@@ -54,7 +61,9 @@ protected:
             engine::Runtime::AwakeBatch batch;
             object = engine::GameObject::Create("promotion");
             manager = object->AddComponent<IAS_Manager>();
+            frames = object->AddComponent<IASFrameLoader>();
         }
+        manager->frameLoader = frames;
         manager->advancedLogging = true;
         manager->tallBackscreenAds = 1;
         manager->ChooseCatalogue("GooglePlay", "");
@@ -72,9 +81,10 @@ protected:
             return line.find(text) != std::string::npos;
         }));
     }
-    // Every position of both slots (four Square, two Tall) has either loaded or failed.
+    // Every loaded position has either loaded or failed.
     bool ImagesSettled() const {
-        return Count("Finished loading ad for") + Count("IAS image download error") >= 6;
+        return Count("Finished loading ad for") + Count("IAS image download error") >=
+               static_cast<int>(LoadedPositions.size());
     }
     void RunSession() {
         Download();
@@ -102,6 +112,7 @@ protected:
     std::string gameDir;
     engine::GameObject* object = nullptr;
     IAS_Manager* manager = nullptr;
+    IASFrameLoader* frames = nullptr;
     std::vector<std::string> lines;
     int readyCount = 0;
     int readyListener = 0;
@@ -118,12 +129,7 @@ TEST_F(PromotionDownloadTest, StartsTwentyFramesAfterStoreDetectionAndLoadsEvery
 
     EXPECT_EQ(readyCount, 1);
     EXPECT_EQ(Count("IAS image download error"), 0) << Dump();
-    for (const auto& [size, letter] : std::vector<std::pair<Size, char>>{{Size::Square, 'a'},
-                                                                         {Size::Square, 'b'},
-                                                                         {Size::Square, 'd'},
-                                                                         {Size::Square, 'e'},
-                                                                         {Size::Tall, 'a'},
-                                                                         {Size::Tall, 'b'}}) {
+    for (const auto& [size, letter] : LoadedPositions) {
         const AdData& ad = Ad(size, letter);
         SCOPED_TRACE(ad.fileName);
         EXPECT_TRUE(ad.isTextureReady);
@@ -142,10 +148,7 @@ TEST_F(PromotionDownloadTest, StartsTwentyFramesAfterStoreDetectionAndLoadsEvery
     EXPECT_FALSE(Ad(Size::Tall, 'b').isTextureFileCached);
     EXPECT_FALSE(Ad(Size::Square, 'c').isTextureReady);  // inactive
     EXPECT_FALSE(Ad(Size::Square, 'f').isTextureReady);  // the game itself
-
-    EXPECT_TRUE(IAS_Manager::IsAdReady(Size::Square, 0));
-    EXPECT_NE(IAS_Manager::GetAdTexture(Size::Square, 0), nullptr);
-    EXPECT_EQ(IAS_Manager::GetAdFilename(Size::Tall, 0).rfind("IAS_2", 0), 0u);
+    EXPECT_TRUE(manager->GetAdData(Size::Square, 0)->isTextureReady);
 }
 
 TEST_F(PromotionDownloadTest, CachedImagesLoadFromDiskNextSessionAndNewerOnesAreFetchedAgain) {
@@ -282,18 +285,23 @@ TEST_F(PromotionDownloadTest, OfflineTheStoredCatalogueServesWithoutARequest) {
     ASSERT_TRUE(PumpUntil([&] { return Ad(Size::Square, 'e').isTextureReady; })) << Dump();
 }
 
-TEST_F(PromotionDownloadTest, ImagesOverTheirCapsAreRefused) {
+TEST_F(PromotionDownloadTest, ImagesOverTheirCapsOrBrokenOnTheWayAreRefusedAndNotCached) {
     engine::Settings::Override(IAS_Manager::ImageMaxSideSetting, "300");
     ImageFault("square-2-anim.png", FaultKind::Oversized, 5u << 20);  // over the 4 MB cap
+    ImageFault("square-1-anim.png", FaultKind::Truncated);
+    ImageFault("square-2.png", FaultKind::Garbage);
     NewSession();
     RunSession();
-    // 1d over the byte cap; 1e (512 x 512), 2a (256 x 512) and 2b (240 x 400) over the side cap.
-    EXPECT_EQ(Count("IAS image download error"), 4) << Dump();
+    // 1d over the byte cap, 1a cut short, 1b no image; 1e (512 x 512), 2a (256 x 512) and 2b
+    // (240 x 400) over the side cap.
+    EXPECT_EQ(Count("IAS image download error"), 6) << Dump();
     EXPECT_EQ(Count("more than 300 px a side"), 3) << Dump();
-    EXPECT_FALSE(Ad(Size::Square, 'd').isTextureReady);
-    EXPECT_FALSE(Ad(Size::Square, 'e').isTextureReady);
-    EXPECT_TRUE(Ad(Size::Square, 'a').isTextureReady);
-    EXPECT_FALSE(OnDisk("IAS_1e.png"));
+    for (const auto& [size, letter] : LoadedPositions) {
+        EXPECT_FALSE(Ad(size, letter).isTextureReady) << letter;
+        EXPECT_FALSE(Ad(size, letter).isTextureFileCached) << letter;
+    }
+    EXPECT_TRUE(manager->advertTextures.empty());
+    EXPECT_TRUE(engine::DataDirectoryFiles(gameDir).List("IAS_").empty());
 }
 
 TEST_F(PromotionDownloadTest, StartingOverDropsTheImagesAndDownloadsAgain) {
@@ -301,13 +309,15 @@ TEST_F(PromotionDownloadTest, StartingOverDropsTheImagesAndDownloadsAgain) {
     RunSession();
     int resets = 0;
     const int listener = IAS_Manager::OnIASForceReset.Add([&] { ++resets; });
-    manager->animatedTextureLoadQueue.push_back({0, "IAS_1a_animated.png"});
+    const int animated = Ad(Size::Square, 'a').adTextureId;
+    frames->LoadAnimatedTextures(animated, "IAS_1a_animated.png");
+    ASSERT_TRUE(frames->IsQueued(animated));
     manager->ReDownloadIASData();
     IAS_Manager::OnIASForceReset.Remove(listener);
     EXPECT_EQ(resets, 1);
     EXPECT_TRUE(manager->advertTextures.empty());
     EXPECT_EQ(manager->adTextureInsertId, -1);
-    EXPECT_TRUE(manager->animatedTextureLoadQueue.empty());
+    EXPECT_FALSE(frames->IsQueued(animated));
     EXPECT_FALSE(Ad(Size::Square, 'e').isTextureReady);
     lines.clear();
     ASSERT_TRUE(PumpUntil([&] { return ImagesSettled(); })) << Dump();
