@@ -36,11 +36,12 @@ public:
         int animationFrames = 0;
     };
 
-    // ---- settings (scene data)
-    bool compressLoadedTextures = true;
-    bool advancedLogging = false;
-    // Frame files above this size are not read (a 4096 x 4096 RGBA frame stays below it).
+    // Advert and frame files above this size are not read (a 4096 x 4096 RGBA frame stays below it).
     static constexpr size_t MaxFrameFileBytes = 80u * 1024 * 1024;
+
+    // ---- settings (scene data)
+    bool compressLoadedTextures = true;  // frames with power-of-two sides are compressed
+    bool advancedLogging = false;
 
     // Raised once the frames of an advert image are in memory (also when it has none).
     static inline engine::Notification<int> OnAnimatedTexturesReady;
