@@ -4,8 +4,8 @@
 // screen's continue, the garage's and the workshop's continue, the city on the level select, the
 // control chooser's buttons and right hand, and resume on the pause screen the chooser ends on.
 // What the system draws over the game comes first: a consent form is agreed to and a full-screen
-// advert closed with its close button. A tap that leads nowhere is repeated. While the route runs, the input
-// script is held.
+// advert closed with its close button. A tap that leads nowhere is repeated. While the route runs,
+// the input script is held.
 //
 // A screen left up for 30 s stops the run with kStepTimedOut, naming the screen that did not come;
 // a locked map stops it with kRefused. failure() says why.

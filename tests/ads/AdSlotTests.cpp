@@ -105,4 +105,28 @@ TEST_F(Ads, AFirstFrameUpdateThatFailsAfterTheLaunchFlowEndedOnlyStartsTheAdMana
     EXPECT_TRUE(Manager().hasAdMobInitializeBeenCalled);
 }
 
+TEST_F(Ads, WithAdvertsSwitchedOffEveryCallDoesNothingAndTheGamePlaysOn) {
+    engine::Settings::Override("ads.enabled", "false");
+    BootToGarage();
+    Run(0.5f);
+    EXPECT_TRUE(Logged("AdMob is not enabled, no adverts will be triggered!"));
+    Manager().LoadInterstitialAd(true, true);
+    Manager().ShowInterstitialAd(true, 0);
+    Manager().LoadRewardAd(true);
+    Manager().ShowRewardAd(0);
+    Manager().LoadBannerAd(AdMob_Manager::AdSize::SmartBanner, AdMob_Manager::AdPosition::Top, true, 0);
+    Manager().ShowBannerAd(0, true);
+    Manager().HideBannerAd(true);
+    Run(0.5f);
+    EXPECT_TRUE(Network().requests().empty());
+    EXPECT_FALSE(Manager().hasAdMobInitializeBeenCalled);
+    EXPECT_FALSE(Manager().bannerWantedVisible[0]);
+    EXPECT_EQ(Manager().bannerOverlayDepth, 0);
+    SaveDataManager::Instance->PlayerAnalytics.HasSelectedControls = true;
+    GameManager::Instance->InterstitialWanted = true;
+    GameManager::Instance->EnterGame(0);
+    EXPECT_TRUE(RunUntil([] { return ScreenManager::instance->activeScreen == Screen::Ingame; }, 2));
+    EXPECT_EQ(Network().showingAd(), 0);
+}
+
 }  // namespace

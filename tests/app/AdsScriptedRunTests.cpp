@@ -52,9 +52,9 @@ wait screen OutOfFuel 30
 at 0.2 key w up
 at 0.2 expect fuel 0.03                  # refilled behind the refuel screen
 at 0.2 expect ads.interstitial_ready true
-at 2.0 tap 640 470                       # the refuel button does nothing while the tank fills
+at 2.0 tap 640 450                       # the refuel button does nothing while the tank fills
 at 2.5 expect screen OutOfFuel
-at 5.8 tap 640 470                       # continue
+at 5.8 tap 640 450                       # continue
 wait ads.showing interstitial 5          # after its wait screen
 at 6.0 expect screen Ingame
 at 6.5 tap 1236 44                       # the advert's close button
@@ -77,12 +77,13 @@ at 0 expect ads.consent obtained         # remembered: no consent screen this ti
 at 0 expect ads.granted true
 wait ads.reward_ready true 5
 at 0.2 expect credits 10000
-at 0.3 tap 528 42                        # the credits counter: an advert for credits
+at 0.3 tap 528 42                        # the credits counter: an advert for credits (at the top,
+at 0.6 tap 528 132                       # or below the banner strip where the menus keep one)
 wait ads.showing rewarded 5
-at 1.5 tap 1236 44                       # closed once it has played to the end
+at 6.5 tap 1236 44                       # closed once it has played to the end (5 s)
 wait popup "CREDITS REWARDED!" 5
-at 1.6 expect credits 13500
-at 1.6 quit                              # at once: the credits are already stored
+at 6.6 expect credits 13500
+at 6.6 quit                              # at once: the credits are already stored
 )");
     DrivoraRun second;
     ASSERT_EQ(second.Run(data, {"--dt", "0.02", "--seed", "6", "--start", "garage", "--input",

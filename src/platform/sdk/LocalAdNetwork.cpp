@@ -68,8 +68,9 @@ void LocalAdNetwork::OnDestroy() {
 
 void LocalAdNetwork::Update() {
     answers_.Pump();
+    if (!showing_) return;  // no settings look-up on frames without an advert
     const float autoClose = Settings::GetFloat("ads.auto_close_seconds", 0);
-    if (showing_ && autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
+    if (autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
 }
 
 void LocalAdNetwork::Initialize(const RequestConfiguration& /*configuration*/,
