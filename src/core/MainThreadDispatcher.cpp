@@ -19,7 +19,12 @@ void MainThreadDispatcher::Awake() {
 }
 
 void MainThreadDispatcher::OnDestroy() {
+    if (instance != this) return;
     core::ReleaseInstance(instance, this);
+    // What is still queued was meant for the objects of the scene going away with the dispatcher; run
+    // against a later scene it would reach objects that no longer exist.
+    std::lock_guard lock(QueueLock());
+    executionQueue().clear();
 }
 
 void MainThreadDispatcher::Enqueue(engine::Sequence sequence) {
