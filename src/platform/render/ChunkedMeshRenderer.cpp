@@ -1,6 +1,8 @@
 #include "platform/render/ChunkedMeshRenderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
@@ -86,6 +88,23 @@ void ChunkedMeshRenderer::PlaceInWorld() {
         box.center += offsets_[size_t(piece.offset)];
         piece.world = Transformed(world, box);
     }
+    // Pieces bucketed by the cell of their centre, so a view tests a cell's box before its pieces.
+    std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> buckets;
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+        const Vector3 c = pieces_[i].world.center;
+        buckets[{int64_t(std::floor(c.x / CellSize)), int64_t(std::floor(c.z / CellSize))}].push_back(i);
+    }
+    cells_.clear();
+    cellPieces_.clear();
+    for (const auto& [key, members] : buckets) {
+        Cell cell{pieces_[members.front()].world, static_cast<uint32_t>(cellPieces_.size()),
+                  static_cast<uint32_t>(members.size())};
+        for (const uint32_t i : members) {
+            cell.bounds.Encapsulate(pieces_[i].world);
+            cellPieces_.push_back(i);
+        }
+        cells_.push_back(cell);
+    }
 }
 
 uint64_t ChunkedMeshRenderer::OpaqueSubMeshes() const {
@@ -108,9 +127,13 @@ std::span<const ChunkedMeshRenderer::ViewDraw> ChunkedMeshRenderer::Cull(
 
     const int layer = gameObject().layer();
     seen_.clear();
-    for (uint32_t i = 0; i < pieces_.size(); ++i) {
-        if (frustum.Sees(pieces_[i].world, layer)) seen_.push_back(i);
+    for (const Cell& cell : cells_) {
+        if (!frustum.Sees(cell.bounds, layer)) continue;
+        for (uint32_t i = cell.first; i < cell.first + cell.count; ++i) {
+            if (frustum.Sees(pieces_[cellPieces_[i]].world, layer)) seen_.push_back(cellPieces_[i]);
+        }
     }
+    std::sort(seen_.begin(), seen_.end());
     const uint64_t opaque = OpaqueSubMeshes();
     if (!state.built || state.opaqueSubMeshes != opaque || state.pieces != seen_)
         Rebuild(state, frustum, depthOnly, opaque);

@@ -27,6 +27,8 @@ namespace engine {
 
 class ChunkedMeshRenderer : public Renderer {
 public:
+    // Side of the cells (x and z, world units) whose boxes are tested before the pieces in them.
+    static constexpr float CellSize = 250;
     // Indices [first, first + count) of one sub-mesh's triangle list.
     struct Range {
         uint32_t first = 0, count = 0;
@@ -68,6 +70,10 @@ private:
         int offset;  // into offsets_
         Bounds world;
     };
+    struct Cell {
+        Bounds bounds;          // round its pieces
+        uint32_t first, count;  // into cellPieces_
+    };
     struct View {
         std::vector<uint32_t> pieces;  // seen when the lists were built, ascending
         uint64_t opaqueSubMeshes = 0;  // which sub-meshes were drawn opaque then
@@ -83,6 +89,8 @@ private:
     std::vector<Chunk> chunks_;
     std::vector<Range> ranges_;
     std::vector<Piece> pieces_;
+    std::vector<Cell> cells_;
+    std::vector<uint32_t> cellPieces_;
     std::vector<Vector3> offsets_;
     std::vector<Matrix4x4> offsetMatrices_;  // the renderer's matrix moved by each offset
     Matrix4x4 placedWith_{};                 // the matrix the pieces' world boxes were made with

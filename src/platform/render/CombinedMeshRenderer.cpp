@@ -25,11 +25,13 @@ bool AllOpaque(const Renderer& renderer, const Mesh& mesh) {
 }  // namespace
 
 CombinedMeshRenderer::CombinedMeshRenderer() {
+    ++live_;
     combined_ = this;
     receivesFrameCallbacks_ = true;  // LateUpdate: after everything that may change the parts, before drawing
 }
 
 CombinedMeshRenderer::~CombinedMeshRenderer() {
+    --live_;
     Release();
 }
 

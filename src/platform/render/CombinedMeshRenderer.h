@@ -39,6 +39,8 @@ public:
     int partCount() const { return static_cast<int>(parts_.size()); }
     // A mesh renderer under it was switched on (made, fitted): combine again before the next draw.
     void RenderersChanged() { renderersChanged_ = true; }
+    // How many exist: while none does, a renderer switched on need not look for one above it.
+    static int liveCount() { return live_; }
 
     const Mesh* drawnMesh() const override { return mesh_.get(); }
     // Round every part where it is now.
@@ -83,6 +85,7 @@ private:
     std::vector<Matrix4x4> palette_;
     std::vector<Handle<MeshRenderer>> waiting_;  // left out while switched off: they join when on
     bool renderersChanged_ = false;
+    static inline int live_ = 0;
     int64_t paletteFrame_ = -1;
 };
 

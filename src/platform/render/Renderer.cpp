@@ -24,7 +24,7 @@ void Renderer::OnEnable() {
         if (static_) RenderRegistry::StaticSetChanged();
     }
     // A combined model above it takes it in.
-    if (combined_) return;
+    if (combined_ || CombinedMeshRenderer::liveCount() == 0) return;
     for (const Transform* at = &transform(); at; at = at->parent()) {
         if (auto* model = at->gameObject().GetComponent<CombinedMeshRenderer>()) model->RenderersChanged();
     }

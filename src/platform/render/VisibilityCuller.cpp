@@ -66,6 +66,11 @@ void VisibilityCuller::BeginFrame() {
     ++stamp_;
     seenThisFrame_.clear();
     if (gridGeneration_ != RenderRegistry::staticGeneration()) RebuildGrid();
+    // The boxes of what may move, once for every view of the frame.
+    for (Renderer* renderer : RenderRegistry::renderers()) {
+        if (!renderer->inStaticGrid_ && renderer->isActiveAndEnabled())
+            renderer->cachedBounds_ = renderer->bounds();
+    }
 }
 
 void VisibilityCuller::RebuildGrid() {
@@ -97,10 +102,9 @@ void VisibilityCuller::RebuildGrid() {
 }
 
 bool VisibilityCuller::Inside(Renderer& renderer, const Frustum& frustum) const {
-    if (!renderer.drawnMesh()) return false;
+    if (!renderer.drawnMesh() || !renderer.isActiveAndEnabled()) return false;
     const int layer = renderer.gameObject().layer();
-    return frustum.mask.Contains(layer) && frustum.Sees(renderer.cachedBounds_, layer) &&
-           renderer.isActiveAndEnabled();
+    return frustum.mask.Contains(layer) && frustum.Sees(renderer.cachedBounds_, layer);
 }
 
 template <typename Found>
@@ -112,9 +116,7 @@ void VisibilityCuller::Cull(const Frustum& frustum, Found&& found) {
         }
     }
     for (Renderer* renderer : RenderRegistry::renderers()) {
-        if (renderer->inStaticGrid_) continue;
-        renderer->cachedBounds_ = renderer->bounds();
-        if (Inside(*renderer, frustum)) found(*renderer);
+        if (!renderer->inStaticGrid_ && Inside(*renderer, frustum)) found(*renderer);
     }
 }
 

@@ -6,8 +6,10 @@
 // whose boxes are tested first, so a city of mostly culled buildings costs a few cell tests; the
 // grid is rebuilt only when the set of static renderers changes.
 //
-// A frame: BeginFrame(), CullCamera() for each enabled camera, then EndFrame(), which lists the
-// renderers that became visible (seen by some camera now, by none before) or invisible.
+// A frame: BeginFrame() (which takes the boxes of the renderers that may move), CullCamera() for
+// each enabled camera and CullUnseen() for other views, then EndFrame(), which lists the renderers
+// that became visible (seen by some camera now, by none before) or invisible. Nothing may move
+// between BeginFrame() and EndFrame().
 #pragma once
 
 #include <array>
