@@ -24,6 +24,7 @@ class FuelManager;
 class GameManager;
 class IngameMessageManager;
 class InputManager;
+class MapLoadingManager;
 class MapSelectionManager;
 class RatingPopupManager;
 class ScreenshotManager;
@@ -55,6 +56,7 @@ struct SceneBuild {
     SoundManager* sound = nullptr;
     MiscUIManager* misc = nullptr;
     MapSelectionManager* mapSelection = nullptr;
+    MapLoadingManager* mapLoading = nullptr;
     VehicleManager* vehicles = nullptr;
     AdMob_Manager* ads = nullptr;
     CameraManager* camera = nullptr;
