@@ -18,6 +18,7 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenColor.h"
 #include "promo/IAS_Manager.h"
+#include "scene/AdvertTile.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/VanticCore.h"
@@ -277,21 +278,30 @@ void BuildPauseScreen(SceneBuild& build) {
     });
     quit.caption->SetFontSize(ui::fonts::Small);
     screen.Highlight(quit);
+    // The slot's main advert, beside the card.
+    screen.HighlightAdvert(MakeAdvertTile(build, screen.root(), "Advert", 0, 240, -470, -10));
     EndScreen(build, screen);
 }
 
 void BuildBackscreen(SceneBuild& build) {
     ScreenParts screen = BeginScreen(
         build, {ScreenType::Backscreen, "backscreen", TopBar::Unchanged, Banner::Unchanged, false, 6});
-    engine::Transform& card = Dialog(screen.root(), 600, 340, "LEAVING ALREADY?");
+    engine::Transform& card = Dialog(screen.root(), 760, 600, "LEAVING ALREADY?");
     engine::Label* body = ui::MakeLabel("Body", &card, "Your progress is saved.", ui::fonts::Body,
-                                        ui::colors::TextDim, 520, 40, 2);
-    ui::At(body->gameObject(), 0, 36);
-    screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -80, 250, 76,
+                                        ui::colors::TextDim, 680, 40, 2);
+    ui::At(body->gameObject(), 0, 186);
+    screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -222, 250, 76,
                                       Action::BackscreenResume),
                      true);
-    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76,
+    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -222, 250, 76,
                                       Action::BackscreenQuit));
+    // The slot's extra positions, in a row across the card.
+    constexpr int side = 190, step = 230;
+    for (int offset = 1; offset <= 3; ++offset) {
+        const std::string name = "Advert " + std::to_string(offset);
+        screen.HighlightAdvert(MakeAdvertTile(build, card, name.c_str(), offset, side,
+                                              static_cast<float>((offset - 2) * step), -12));
+    }
     EndScreen(build, screen);
 }
 

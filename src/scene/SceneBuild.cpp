@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/widgets/Panel.h"
+#include "promo/IAS_Handler.h"
 #include "ui/ScreenOptionHighlightHandler.h"
 
 namespace scene {
@@ -18,6 +19,13 @@ void ScreenParts::Highlight(const ui::Button& button, bool starting) {
     }
     if (starting) highlight->StartingSelection = static_cast<int>(highlight->Buttons.size());
     highlight->Buttons.push_back(ui::Entry(button));
+}
+
+void ScreenParts::HighlightAdvert(IAS_Handler& view) {
+    ScreenButtons entry;
+    entry.IASTexture = view.selfTexture;
+    entry.IASHandler = &view;
+    highlight->Buttons.push_back(entry);
 }
 
 ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules) {

@@ -22,6 +22,9 @@ class ClickLockManager;
 class ControlSelectManager;
 class FuelManager;
 class GameManager;
+class IAS_Handler;
+class IASFrameLoader;
+class IASLinkOpener;
 class IngameMessageManager;
 class InputManager;
 class MapLoadingManager;
@@ -63,6 +66,9 @@ struct SceneBuild {
     TrafficLaneManagerRuntime* traffic = nullptr;
     RatingPopupManager* rating = nullptr;
     ScreenshotManager* screenshots = nullptr;
+    // The cross-promotion parts the advert views use: animation frames and link opening.
+    IASFrameLoader* promotionFrames = nullptr;
+    IASLinkOpener* promotionLinks = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;
@@ -109,6 +115,8 @@ struct ScreenParts {
     engine::Transform& root() const;
     // Adds a button to the highlight list; `starting` makes it the entry highlighted first.
     void Highlight(const ui::Button& button, bool starting = false);
+    // Adds a cross-promotion advert view to the highlight list.
+    void HighlightAdvert(IAS_Handler& view);
 };
 
 struct ScreenRules {

@@ -1,5 +1,6 @@
 // The garage played through the game executable by a script, tapping where the buttons are drawn:
-// browsing, a bike too dear, the workshop's paint bought and worn, then a ride in the city on it.
+// browsing, a bike too dear, the workshop's paint bought and worn, then a ride in the city on it (after
+// the interstitial of the level enter, closed).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@ at 2.5 expect garage.paint 1
 at 2.6 tap 1096 650             # ride
 wait screen LevelSelect 3
 at 2.8 tap 250 394              # the first city
+wait ads.showing interstitial 10   # the interstitial, after its wait screen
+at 3.0 tap 1236 44              # its close button
 wait screen ControlSelect 20
 at 3.0 tap 465 392              # steer with buttons
 at 3.3 tap 810 400              # right handed

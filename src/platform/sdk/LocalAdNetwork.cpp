@@ -68,8 +68,9 @@ void LocalAdNetwork::OnDestroy() {
 
 void LocalAdNetwork::Update() {
     answers_.Pump();
+    if (!showing_) return;  // no settings look-up on frames without an advert
     const float autoClose = Settings::GetFloat("ads.auto_close_seconds", 0);
-    if (showing_ && autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
+    if (autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
 }
 
 void LocalAdNetwork::Initialize(const RequestConfiguration& /*configuration*/,
@@ -105,6 +106,9 @@ LocalAdNetwork::LoadScript LocalAdNetwork::NextLoadScript(const std::string& adU
         fillRate < 1 && Random::Value() >= fillRate) {
         script.outcome = LoadScript::Outcome::NoFill;
     }
+    std::stringstream unfilled(Settings::GetString("ads.no_fill_units", ""));
+    for (std::string prefix; std::getline(unfilled, prefix, ',');)
+        if (!prefix.empty() && adUnitId.starts_with(prefix)) script.outcome = LoadScript::Outcome::NoFill;
     return script;
 }
 

@@ -125,6 +125,12 @@ Rect Overlay::GetScreenRect(ItemId id) const {
     return item->kind == Kind::Banner ? BannerRect(*item) : item->rect;
 }
 
+Rect Overlay::GetButtonRect(ItemId id, size_t index) const {
+    const Item* item = FindItem(id);
+    if (!item || !item->object || index >= item->buttonRects.size()) return {};
+    return item->buttonRects[index];
+}
+
 bool Overlay::takesAllInput() const {
     return std::any_of(items_.begin(), items_.end(), [](const Item& item) {
         return item.visible && item.object && item.kind != Kind::Toast && item.kind != Kind::Banner;
@@ -326,8 +332,9 @@ Overlay::ItemId Overlay::ShowFullScreen(FullScreen advert) {
                  FontPixels(16), Color::white, 3);
     }
     const float close = DpToPixels(40);
-    Sprite& closeButton =
-        AddSprite(parent, "Circle", {w - margin - close, margin, close, close}, {0.25f, 0.25f, 0.25f, 1}, 4);
+    const Rect closeRect{w - margin - close, margin, close, close};
+    FindItem(id)->buttonRects = {closeRect};
+    Sprite& closeButton = AddSprite(parent, "Circle", closeRect, {0.25f, 0.25f, 0.25f, 1}, 4);
     closeButton.touchable = true;
     AddSprite(closeButton.transform(), "Close", {0, 0, close, close}, Color::white, 5)
         .transform()
@@ -373,13 +380,16 @@ Overlay::ItemId Overlay::ShowForm(Form form) {
     const float buttonsTop = height - pad - buttonsHeight;
     const float buttonWidth =
         stacked || form.buttons.size() < 2 ? width - 2 * pad : (width - 2 * pad - gap) / 2;
+    std::vector<Rect> buttonRects;
     for (size_t i = 0; i < form.buttons.size(); ++i) {
         const float x = stacked ? pad : pad + i * (buttonWidth + gap);
         const float y = buttonsTop + (stacked ? i * (buttonHeight + gap) : 0);
+        buttonRects.push_back({box.x + x, box.y + y, buttonWidth, buttonHeight});
         inside(AddButton(sheet.transform(), form.buttons[i].label, {0, 0, buttonWidth, buttonHeight}, 3,
                          [this, id, i] { PressButton(id, i); }),
                x, y);
     }
+    FindItem(id)->buttonRects = std::move(buttonRects);
     return id;
 }
 

@@ -84,6 +84,9 @@ public:
     bool IsShowing(ItemId item) const;
     // The item's area in screen pixels from the top-left; empty for an unknown item.
     Rect GetScreenRect(ItemId item) const;
+    // A form's button by its index, or a full-screen advert's close button (index 0), in screen pixels
+    // from the top-left; empty when there is none.
+    Rect GetButtonRect(ItemId item, size_t index) const;
     // A full-screen advert, a form or the keyboard is up.
     bool takesAllInput() const;
     // Converts density-independent units to screen pixels.
@@ -112,6 +115,8 @@ private:
         float seconds = 0, shownFor = -1;  // -1: still queued
         // forms
         std::vector<Button> buttons;
+        // forms and full-screen adverts: where their buttons are drawn
+        std::vector<Rect> buttonRects;
     };
 
     Item& AddItem(Kind kind);
