@@ -801,17 +801,23 @@ void AdMob_Manager::LoadBannerAt(AdSize size, AdPosition position, IntVector2 xy
 engine::Sequence AdMob_Manager::ReloadBanner(int slot, AdSize size, AdPosition position, IntVector2 xy,
                                              bool useXY, bool display) {
     engine::Log::Debug(debugLogging, "AdMob Debug - Reloading banner ad..");
-    bannerIsReady[slot] = bannerIsLoading[slot] = bannerIsVisible[slot] = bannerWantedVisible[slot] = false;
+    // The wanted flag rides through the wait: a hide asked for meanwhile (the next screen has no
+    // banner) must win over the display of the request that started the reload.
+    bannerIsReady[slot] = bannerIsLoading[slot] = bannerIsVisible[slot] = false;
+    bannerWantedVisible[slot] = display;
     if (isAdMobInitialized) {
         if (auto banner = std::exchange(adMobBanner[slot], 0))
             OnMain([banner] { Network().DestroyBanner(banner); });
     }
     for (int frame = 0; frame < 10; ++frame) co_await engine::NextFrame();
-    LoadBannerAt(size, position, xy, useXY, display, slot);
+    // A request made during the wait has taken the slot over; this older one must not undo it.
+    if (bannerIsLoading[slot] || bannerIsReady[slot] || bannerIsVisible[slot]) co_return;
+    LoadBannerAt(size, position, xy, useXY, bannerWantedVisible[slot], slot);
 }
 
 void AdMob_Manager::SendBannerLoad(int slot, AdSize size, AdPosition position, IntVector2 xy) {
     if (!ValidSlot(slot, totalBannerSlots, kInvalidBannerText)) return;
+    if (!bannerIsLoading[slot]) return;  // the slot was reset (reloaded, destroyed) since this was queued
     engine::AdNetwork::BannerSize networkSize = ToNetwork(size);
     if (useCustomSmartBannerSize && size.isSmartBanner) networkSize = Network().AnchoredAdaptiveBannerSize();
     if (auto old = std::exchange(adMobBanner[slot], 0)) Network().DestroyBanner(old);

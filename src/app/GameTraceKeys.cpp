@@ -11,8 +11,10 @@
 #include "core/GameManager.h"
 #include "core/SaveDataManager.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "platform/sdk/LocalConsentService.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Overlay.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
@@ -70,6 +72,24 @@ void WriteBike(engine::TraceLine& line) {
     const BikeAnimation* rider = bike->bikeAnimation.get();
     line.Key("rider_on_bike").Bool(rider && rider->transform().parent() != nullptr);
     line.EndObject();
+}
+
+// The banner views of the ad manager's slots that the ad network shows now, where they are drawn.
+void WriteBanners(engine::TraceLine& line) {
+    const AdMob_Manager* ads = AdMob_Manager::instance;
+    if (!ads) return line.Null();
+    const engine::LocalAdNetwork* network = engine::LocalAdNetwork::Current();
+    line.BeginArray();
+    for (size_t slot = 0; network && slot < ads->adMobBanner.size(); ++slot) {
+        const auto banner = ads->adMobBanner[slot];
+        if (!banner || !network->IsBannerShowing(banner)) continue;
+        const engine::Rect rect = engine::Overlay::Get().GetScreenRect(network->OverlayItemOf(banner));
+        line.BeginObject();
+        line.Key("slot").Int(static_cast<int64_t>(slot));
+        line.Key("rect").Numbers(std::array{rect.x, rect.y, rect.width, rect.height});
+        line.EndObject();
+    }
+    line.EndArray();
 }
 
 std::string_view ConsentStatusName(engine::ConsentService::ConsentStatus status) {
@@ -170,6 +190,7 @@ GameTraceKeys::GameTraceKeys() {
         line.Key("jumps").Int(collectables->GetTotalCollected(Type::StuntJump, -1));
         line.EndObject();
     }));
+    keys_.push_back(engine::TraceKeys::Add("banners", TraceOrder::Banners, &WriteBanners));
 }
 
 }  // namespace app

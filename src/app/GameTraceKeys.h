@@ -10,6 +10,8 @@
 //   "bike"     the playable bike: pos [x, y, z], heading, mph, gear, rpm, grounded, lean, pitch (degrees
 //              in -180..180), wheelie (degrees), nitro (reserve 0..100), boosting, crashed, rider_on_bike;
 //              null while there is none (in the garage)
+//   "banners"  the banner adverts on screen, by slot: [{"slot", "rect": [x, y, width, height]}] in screen
+//              pixels from the top-left; [] when none shows
 // Each is null while its manager does not exist.
 #pragma once
 

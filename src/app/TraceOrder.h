@@ -15,5 +15,6 @@ inline constexpr int Bike = 200;
 inline constexpr int Camera = 300;
 inline constexpr int Traffic = 400;
 inline constexpr int Collected = 500;
+inline constexpr int Banners = 600;
 
 }  // namespace app::TraceOrder

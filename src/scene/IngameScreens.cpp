@@ -252,9 +252,17 @@ engine::Transform& Dialog(engine::Transform& screen, int width, int height, cons
 }  // namespace
 
 void BuildPauseScreen(SceneBuild& build) {
-    ScreenParts screen = BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Bottom});
-    engine::Transform& card = Dialog(screen.root(), 560, 580, "PAUSED");
-    constexpr int width = 460, height = 74;
+    // The pause screen's advert is the square one beside the menu (banner slot 1); the smart banner
+    // is left as it is (hidden in game).
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Unchanged});
+    // Left to right: the cross-promotion tile, the menu card and the banner advert's area.
+    constexpr int cardWidth = 500, cardHeight = 580;
+    engine::Transform& card = Dialog(screen.root(), cardWidth, cardHeight, "PAUSED");
+    ui::Pin(*card.gameObject().GetComponent<engine::Sprite>(), screen.root(), 0.5f, 0.5f, -165, 0, cardWidth,
+            cardHeight);
+    BuildSquareBannerArea(build, screen.root(), 360, 0, 520, 440);
+    constexpr int width = 420, height = 74;
     screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
                                       Action::PauseResume),
                      true);
@@ -265,7 +273,7 @@ void BuildPauseScreen(SceneBuild& build) {
     screen.Highlight(ui::MakeButtonAt("Change Controls", card, ui::Secondary, "CHANGE CONTROLS", "Tilt", 0,
                                       -114, width, height, Action::PauseChangeControls));
     ui::Button handed = ui::MakeButtonAt("Handed Mode", card, ui::Secondary, "Switch to left handed mode", "",
-                                         -64, -210, 332, 62, [] {
+                                         -50, -210, 310, 62, [] {
                                              if (GameManager::Instance)
                                                  GameManager::Instance->ToggleHandedMode();
                                          });
@@ -273,13 +281,13 @@ void BuildPauseScreen(SceneBuild& build) {
     build.game->HandedModeLabel = handed.caption;
     screen.Highlight(handed);
     // The quit screen opens over the pause screen, which stays paused underneath.
-    ui::Button quit = ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "", 172, -210, 116, 62, [] {
+    ui::Button quit = ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "", 160, -210, 100, 62, [] {
         if (GameManager::Instance) GameManager::Instance->SetBackscreenState(true);
     });
     quit.caption->SetFontSize(ui::fonts::Small);
     screen.Highlight(quit);
     // The slot's main advert, beside the card.
-    screen.HighlightAdvert(MakeAdvertTile(build, screen.root(), "Advert", 0, 240, -470, -10));
+    screen.HighlightAdvert(MakeAdvertTile(build, screen.root(), "Advert", 0, 200, -525, -10));
     EndScreen(build, screen);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/widgets/Panel.h"
 #include "promo/IAS_Handler.h"
+#include "scene/Screens.h"
 #include "ui/ScreenOptionHighlightHandler.h"
 
 namespace scene {
@@ -40,6 +41,7 @@ ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules) {
     screen.data.menuTopBarType = rules.menuTopBar;
     screen.data.adMobSmartBannerType = rules.banner;
     screen.data.screenObj = &screen.panel->gameObject();
+    KeepClearOfBannerStrip(build, screen);
     return screen;
 }
 

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Panel;
+class Widget;
 class WidgetRoot;
 }  // namespace engine
 
@@ -76,6 +77,10 @@ struct SceneBuild {
     engine::Panel* screenArea = nullptr;
     // Above the screens: the top bar, the popup, the click lock, the advert wait screen.
     engine::Transform* overlays = nullptr;
+    // The smart banner's strips along the top and the bottom edge (shown with the screens that put
+    // the banner there, which keep clear of them).
+    engine::Widget* topBannerStrip = nullptr;
+    engine::Widget* bottomBannerStrip = nullptr;
 
     // What makes the scene unplayable (a city that cannot be read, say), each already logged. The
     // game stops when any is found, rather than running an empty world.

@@ -39,7 +39,8 @@ TEST(AdsScriptedRun, ConsentInterstitialsRefuelAndARewardThatIsPaidAndStored) {
     const auto data = directory / "data";
     const std::string settings = "setting consent.region eea\nsetting content_dir \"" +
                                  ContentWithTank(directory, 0.03f).string() + "\"\n";
-    // Screen pixels of the 1280 x 720 headless screen, top-left origin.
+    // Screen pixels of the 1280 x 720 headless screen, top-left origin; the menus and the out-of-fuel
+    // screen keep clear of the 90-pixel banner strip.
     const auto ride = DrivoraRun::WriteFile(directory / "ride.txt", settings + R"(
 # --start has agreed to the consent form and closed the level enter's interstitial.
 at 0 expect ads.consent obtained
@@ -52,9 +53,9 @@ wait screen OutOfFuel 30
 at 0.2 key w up
 at 0.2 expect fuel 0.03                  # refilled behind the refuel screen
 at 0.2 expect ads.interstitial_ready true
-at 2.0 tap 640 450                       # the refuel button does nothing while the tank fills
+at 2.0 tap 640 425                       # the refuel button does nothing while the tank fills
 at 2.5 expect screen OutOfFuel
-at 5.8 tap 640 450                       # continue
+at 5.8 tap 640 425                       # continue
 wait ads.showing interstitial 5          # after its wait screen
 at 6.0 expect screen Ingame
 at 6.5 tap 1236 44                       # the advert's close button
@@ -77,8 +78,7 @@ at 0 expect ads.consent obtained         # remembered: no consent screen this ti
 at 0 expect ads.granted true
 wait ads.reward_ready true 5
 at 0.2 expect credits 10000
-at 0.3 tap 528 42                        # the credits counter: an advert for credits (at the top,
-at 0.6 tap 528 132                       # or below the banner strip where the menus keep one)
+at 0.3 tap 528 132                       # the credits counter (below the banner strip): an advert for credits
 wait ads.showing rewarded 5
 at 6.5 tap 1236 44                       # closed once it has played to the end (5 s)
 wait popup "CREDITS REWARDED!" 5

@@ -1,6 +1,7 @@
 #include "platform/sdk/LocalAdNetwork.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -44,6 +45,17 @@ const char* FormatName(AdNetwork::Format format) {
     return "";
 }
 
+float AdvertSeconds() {
+    return std::max(0.0f, Settings::GetFloat("ads.advert_seconds", 5));
+}
+
+// What the countdown says with `secondsLeft` whole seconds of the advert to run.
+std::string CountdownText(AdNetwork::Format format, int secondsLeft) {
+    if (secondsLeft <= 0) return "Advert finished";
+    const std::string seconds = std::to_string(secondsLeft) + " s";
+    return format == AdNetwork::Format::Interstitial ? "Advert ends in " + seconds : "Reward in " + seconds;
+}
+
 float ScreenHeightDp() {
     return Screen::height() * 160.0f / Screen::dpi();
 }
@@ -62,6 +74,10 @@ LocalAdNetwork& LocalAdNetwork::Get() {
     return *Instance();
 }
 
+LocalAdNetwork* LocalAdNetwork::Current() {
+    return Instance();
+}
+
 void LocalAdNetwork::OnDestroy() {
     if (Instance() == this) Instance() = nullptr;
 }
@@ -69,6 +85,7 @@ void LocalAdNetwork::OnDestroy() {
 void LocalAdNetwork::Update() {
     answers_.Pump();
     if (!showing_) return;  // no settings look-up on frames without an advert
+    UpdateCountdown();
     const float autoClose = Settings::GetFloat("ads.auto_close_seconds", 0);
     if (autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
 }
@@ -161,6 +178,9 @@ void LocalAdNetwork::ShowFullScreen(AdId ad, FullScreenCallbacks callbacks) {
     screen.body = rewarded ? "Watch to the end for your reward, then close the advert."
                            : "This is a test advert. Close it to go back to the game.";
     screen.onClose = [this] { CloseShowing(); };
+    showingLength_ = AdvertSeconds();
+    countdownShown_ = static_cast<int>(std::ceil(showingLength_));
+    screen.countdown = CountdownText(advert.format, countdownShown_);
     advert.item = Overlay::Get().ShowFullScreen(std::move(screen));
     advert.loaded = false;  // a full-screen advert is shown once
     showing_ = ad;
@@ -169,6 +189,16 @@ void LocalAdNetwork::ShowFullScreen(AdId ad, FullScreenCallbacks callbacks) {
     answers_.Schedule(0, [opened = showingCallbacks_.opened] {
         if (opened) opened();
     });
+}
+
+void LocalAdNetwork::UpdateCountdown() {
+    auto found = ads_.find(showing_);
+    if (found == ads_.end() || !found->second.item) return;
+    const double left = showingLength_ - (Time::unscaledTimeAsDouble() - showingSince_);
+    const int seconds = std::max(0, static_cast<int>(std::ceil(left)));
+    if (seconds == countdownShown_) return;
+    countdownShown_ = seconds;
+    Overlay::Get().SetCountdown(found->second.item, CountdownText(found->second.format, seconds));
 }
 
 void LocalAdNetwork::PressClose() {
@@ -252,7 +282,8 @@ void LocalAdNetwork::ShowBannerItem(AdId banner) {
         Overlay::Banner item;
         item.sizeDp = {static_cast<float>(advert.size.width), static_cast<float>(advert.size.height)};
         item.placement = advert.placement;
-        item.text = "Test Ad " + std::to_string(advert.size.width) + "x" + std::to_string(advert.size.height);
+        item.text = "This is a " + std::to_string(advert.size.width) + " x " +
+                    std::to_string(advert.size.height) + " test advert";
         advert.item = Overlay::Get().ShowBanner(std::move(item));
     }
     Overlay::Get().SetVisible(advert.item, true);

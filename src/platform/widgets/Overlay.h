@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -53,6 +54,7 @@ public:
         std::shared_ptr<const Texture2D> image;
         std::function<void()> onClick;  // a tap on the advert itself
         std::function<void()> onClose;  // the close button (the overlay closes it first)
+        std::string countdown;          // beside the close button; empty: no countdown shown
     };
     struct Button {
         std::string label;
@@ -73,6 +75,8 @@ public:
     void PlaceBanner(ItemId banner, Placement placement);
     ItemId ShowFullScreen(FullScreen advert);
     ItemId ShowForm(Form form);
+    // The text beside a full-screen advert's close button (its countdown).
+    void SetCountdown(ItemId fullScreen, std::string_view text);
     // Shows or hides an item without closing it.
     void SetVisible(ItemId item, bool visible);
     // Removes an item; closing one that is gone does nothing. No callback runs.
@@ -117,6 +121,8 @@ private:
         std::vector<Button> buttons;
         // forms and full-screen adverts: where their buttons are drawn
         std::vector<Rect> buttonRects;
+        // full-screen adverts
+        Handle<Label> countdown;
     };
 
     Item& AddItem(Kind kind);
