@@ -61,7 +61,6 @@ void MapLoadingManager::BeginLoading(int mapId) {
         build->builder = std::make_unique<CityWorldBuilder>(*build->record.city, build->record.layers,
                                                             build->record.settings);
         build->startFrame = engine::Time::frameCount();
-        build->askedFrame = -1;
         build->state = State::Making;
         build->geometry =
             std::async(std::launch::async, [builder = build->builder.get()] { builder->MakeGeometry(); });
@@ -73,7 +72,6 @@ bool MapLoadingManager::FinishLoading(int mapId) {
     CityBuild* build = Find(mapId);
     if (!build) return true;
     if (build->state == State::Waiting) BeginLoading(mapId);
-    if (build->askedFrame < 0) build->askedFrame = engine::Time::frameCount();
     if (build->state != State::Built || !build->record.root) return build->state == State::Built;
     if (!build->showing.running && !build->showing.done) BeginShowing(*build);
     return build->showing.done;

@@ -5,10 +5,10 @@
 // structures, materials, road geometry) runs on a worker thread; its result is taken on the main
 // thread and put in the scene a few chunks a frame. A city stays built once built.
 //
-// Then, still behind the loading screen (as soon as it is placed, or when the level enter asks for a
-// city built before), the city is shown a few chunks (and props) a frame: its
-// root first with the chunks and props held back, then those, so that no frame adds the whole city
-// to the physics and render worlds. The game flow's SetMap then finds the city shown and only hides
+// Then, still behind the loading screen (as soon as it is placed, or when the level enter starts for
+// a city built before), the city is shown a few chunks and props a frame: its root first with the
+// chunks and props held back, then those, so that no frame adds the whole city to the physics and
+// render worlds. The game flow's SetMap then finds the city shown and only hides
 // the other maps. A city that is shown when its level enter starts (a respawn) is hidden first, so
 // that it comes back as a freshly shown map does.
 //
@@ -68,8 +68,8 @@ public:
     // Starts building the city of `mapId` in the background unless it is built or being built; a map
     // without a city has nothing to build.
     void BeginLoading(int mapId);
-    // Asked every frame by the level enter once it needs the map; from the first ask the rest of the
-    // work is due. True once the city is built and shown (at once for a map without a city).
+    // Asked every frame by the level enter once it needs the map (starting the build if nothing has).
+    // True once the city is built and shown (at once for a map without a city).
     bool FinishLoading(int mapId);
     // Whether the level enter has shown the city of `mapId` (so SetMap leaves it shown); asking
     // clears it.
@@ -101,7 +101,6 @@ private:
         std::unique_ptr<CityWorldBuilder> builder;
         std::future<void> geometry;
         int64_t startFrame = 0;
-        int64_t askedFrame = -1;  // the frame the level enter first asked for it, -1 before
         CityWorldBuilder::Result built;
         Showing showing;
     };
