@@ -147,6 +147,7 @@ void MapLoadingManager::Update() {
         if (build->state == State::Placing) PlaceSome(*build, placeStepsPerFrame);
         if (build->showing.running) ShowSome(*build, 1);
     }
+    if (loadingMapId_ >= 0 && nextWarmUp_ < warmUps.size()) warmUps[nextWarmUp_++]();
     if (const CityBuild* build = Find(loadingMapId_)) ShowProgress(*build);
 }
 

@@ -62,6 +62,9 @@ public:
     // ---- scene data
     // The loading screen's progress bar (its right anchor is the fraction done); may be empty.
     engine::Handle<engine::Widget> progressBar;
+    // Small pieces of work the first level enter would otherwise do all in one frame (the playable
+    // bike's sounds, made on first use, say): done one a frame behind the first loading screen.
+    std::vector<std::function<void()>> warmUps;
 
     void AddCity(CityRecord record);
 
@@ -118,5 +121,6 @@ private:
     void ShowSome(CityBuild& build, int frames);
 
     std::vector<std::unique_ptr<CityBuild>> cities_;
+    size_t nextWarmUp_ = 0;
     int loadingMapId_ = -1;  // the map whose progress the bar shows
 };
