@@ -17,6 +17,7 @@
 #include "world/CityAtmosphere.h"
 #include "world/CityBuildingMesher.h"
 #include "world/CityChunkGrid.h"
+#include "world/CityChunkRenderers.h"
 #include "world/CityGroundMesher.h"
 #include "world/CityMarkingMesher.h"
 #include "world/CityMaterials.h"
@@ -144,6 +145,8 @@ void CityWorldBuilder::MakeGeometry() {
         CityAtmosphere::CloudTexture();
     });
     step([&] {
+        chunkRenderers_ = std::make_unique<CityChunkRenderers>();
+        std::vector<CityChunkRenderers::Surface> merged;
         for (const CityChunkGrid::Chunk& chunk : grid.chunks()) {
             Vector3 min, max;
             if (!chunk.Extent(min, max)) continue;
@@ -157,14 +160,23 @@ void CityWorldBuilder::MakeGeometry() {
                 if (batch.empty()) continue;  // water volumes always come with their surface
                 PreparedChunk::Surface part{i, nullptr, PreparedCollision(batch)};
                 if (batch.hasRender()) {
-                    part.mesh = batch.ToMesh(prepared.name + " " + kLayerNames[i]);
                     result_.renderTriangles += batch.renderTriangleCount();
+                    // Water is blended, drawn back to front chunk by chunk: it keeps a renderer per chunk.
+                    if (settings_.mergeChunkRenderers && layer != Layer::Water)
+                        merged.push_back({&batch, materials_->For(layer), PlacementOf(layer, layers_).layer,
+                                          CastsShadows(layer)});
+                    else
+                        part.mesh = batch.ToMesh(prepared.name + " " + kLayerNames[i]);
                 }
                 prepared.parts.push_back(std::move(part));
             }
             const Vector3 centre = (min + max) * 0.5f;
             const float reach = std::max(max.x - min.x, max.z - min.z) * 0.5f;
             prepared.copies = city_.WrapOffsets(centre.x, centre.z, reach, prepared.offsets);
+            std::vector<Vector3> copies;
+            for (int o = 0; o < prepared.copies; ++o) copies.push_back(V(prepared.offsets[o]));
+            chunkRenderers_->AddChunk(merged, copies);
+            merged.clear();
         }
     });
     step([&] {
@@ -250,6 +262,8 @@ void CityWorldBuilder::PlaceProps(size_t step, engine::Transform& parent) {
 }
 
 void CityWorldBuilder::PlaceRest(engine::Transform& mapRoot) {
+    result_.chunkedRenderers = chunkRenderers_->Place(*cityObject_);
+    chunkRenderers_.reset();
     CityAtmosphere::AddTo(mapRoot.gameObject());
     PlaceStuntJumps(city_, mapRoot, result_);
     if (settings_.buildNavMesh)

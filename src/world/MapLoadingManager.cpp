@@ -152,10 +152,11 @@ void MapLoadingManager::Update() {
 }
 
 bool MapLoadingManager::GeometryDue(const CityBuild& build) const {
-    const bool ready = build.geometry.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    // A replayable run takes it at a frame fixed by count from the start.
-    if (engine::WorkDelivery::fixedFrames() > 0) return engine::WorkDelivery::DueNow(build.startFrame, ready);
-    return ready || engine::Time::frameCount() >= build.startFrame + geometryWaitFrames;
+    // At the latest a fixed number of frames after the start (waiting for the worker there); in a
+    // replayable run exactly then, so that every run of a script builds in the same frames.
+    const bool due = engine::Time::frameCount() >= build.startFrame + geometryWaitFrames;
+    if (engine::WorkDelivery::fixedFrames() > 0) return due;
+    return due || build.geometry.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void MapLoadingManager::TakeGeometry(CityBuild& build) {

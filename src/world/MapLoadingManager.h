@@ -12,10 +12,9 @@
 // the other maps. A city that is shown when its level enter starts (a respawn) is hidden first, so
 // that it comes back as a freshly shown map does.
 //
-// In a run that must replay, the worker's result is taken a fixed number of frames after it started
-// (engine::WorkDelivery, waiting for the worker there), so every run of a script builds in the same
-// frames; in any other run as soon as it is ready, and at the latest geometryWaitFrames after it
-// started.
+// The worker's result is taken as soon as it is ready, and at the latest geometryWaitFrames after
+// the start, waiting for the worker there; in a run that must replay (engine::WorkDelivery fixed)
+// exactly then, so that every run of a script builds in the same frames.
 #pragma once
 
 #include <functional>
