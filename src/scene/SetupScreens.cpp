@@ -13,6 +13,7 @@
 #include "scene/Screens.h"
 #include "services/RatingPopupManager.h"
 #include "ui/WelcomeGameLabelHandler.h"
+#include "world/MapLoadingManager.h"
 
 namespace scene {
 
@@ -52,6 +53,10 @@ void BuildLoadingScreen(SceneBuild& build) {
     engine::Label* loading =
         ui::MakeLabel("Loading", &root, "LOADING", ui::fonts::Heading, ui::colors::TextDim, 400, 44, 2);
     Pin(*loading, root, 0.5f, 0.5f, 0, -130, 400, 44);
+    // A city entered for the first time is built behind this screen: its progress.
+    ui::Bar progress = ui::MakeBar("Progress", &root, 420, 10, ui::colors::Gold, 2);
+    Pin(*progress.track, root, 0.5f, 0.5f, 0, -180, 420, 10);
+    if (build.mapLoading) build.mapLoading->progressBar = progress.fill;
     auto* pulse = loading->gameObject().AddComponent<engine::TweenAlpha>();
     pulse->from = 1;
     pulse->to = 0.25f;
