@@ -64,7 +64,7 @@ public:
     GpuResourceSlot& gpuSlot() const { return gpu_; }
 
 private:
-    void Changed() { ++version_; }
+    void Changed() { version_ = NextResourceVersion(); }
 
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;
@@ -73,7 +73,7 @@ private:
     std::vector<std::vector<uint32_t>> subMeshes_ = std::vector<std::vector<uint32_t>>(1);
     Bounds bounds_{};
     bool dynamic_ = false;
-    uint64_t version_ = 1;
+    uint64_t version_ = NextResourceVersion();
     mutable GpuResourceSlot gpu_;
 };
 
