@@ -1,9 +1,11 @@
 // The whole game, headless, as a player plays it: --start map:0 walks the menus into the first city,
-// then bench/scripts/ride.txt rides for 20 s at 60 frames a second. Every frame in the city is sampled
-// by phase of the frame loop (engine::FrameProfile). Reported per phase: the median and the 99th
-// percentile of the game work per frame, in microseconds; for the total also the slowest frame after
-// the first second in the city (warm-up). The benchmark's time is the median total per frame. The
-// figures are those of the last of the three rides, which finds the navigation cache of the first.
+// then a script plays for 20 s at 60 frames a second: bench/scripts/ride.txt rides (BM_GameRide),
+// bench/scripts/rest.txt stands still with the traffic switched off (BM_GameAtRest). Every frame in
+// the city is sampled by phase of the frame loop (engine::FrameProfile). Reported per phase: the
+// median and the 99th percentile of the game work per frame, in microseconds; for the total also the
+// slowest frame after the first second in the city (warm-up). The benchmark's time is the median
+// total per frame. The figures are those of the last of the three runs, which finds the navigation
+// cache of the first.
 //
 // Run it on one core: taskset -c 2 build/release/bench/bench_game_ride
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include "platform/engine/FrameLoop.h"
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Settings.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -61,7 +64,7 @@ int64_t Quantile(std::vector<int64_t>& values, double q) {
     return values[std::min(index, values.size() - 1)];
 }
 
-void BM_GameRide(benchmark::State& state) {
+void PlayScript(benchmark::State& state, const char* script) {
     engine::Log::SetQuiet(true);
     const auto data = std::filesystem::temp_directory_path() / "drivora-bench-ride";
     std::vector<engine::FrameSample> samples;
@@ -73,13 +76,18 @@ void BM_GameRide(benchmark::State& state) {
         options.frameTime = 1.0 / 60;
         options.seed = 1;
         options.start = app::StartRoute::Destination{app::StartRoute::Place::Map, 0};
-        options.inputPath = DRIVORA_BENCH_DIR "/scripts/ride.txt";
+        options.inputPath = std::string(DRIVORA_BENCH_DIR "/scripts/") + script;
         options.dataDirectory = data.string();
         RideSampler sampler;
-        app::PlaySession session(options);
-        session.AddObserver(sampler);
-        if (session.Run() != 0) {
-            state.SkipWithError("the scripted ride did not run to its end");
+        int status = 0;
+        {
+            app::PlaySession session(options);
+            session.AddObserver(sampler);
+            status = session.Run();
+        }
+        engine::Settings::ResetForTests();  // a script's settings end with its run
+        if (status != 0) {
+            state.SkipWithError("the scripted run did not play to its end");
             return;
         }
         samples = std::move(sampler.samples);
@@ -107,6 +115,14 @@ void BM_GameRide(benchmark::State& state) {
     state.counters["total_max_after_warmup_us"] = Microseconds(slowest);
     state.counters["frames"] = static_cast<double>(samples.size());
 }
+void BM_GameRide(benchmark::State& state) {
+    PlayScript(state, "ride.txt");
+}
 BENCHMARK(BM_GameRide)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+void BM_GameAtRest(benchmark::State& state) {
+    PlayScript(state, "rest.txt");
+}
+BENCHMARK(BM_GameAtRest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

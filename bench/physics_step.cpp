@@ -4,8 +4,10 @@
 // static building boxes, which every step checks for moves by hand.
 // Also a world at rest: the city's frozen props (kinematic, frozen, some with their collider on)
 // and crates asleep on the ground, with nothing moving; it should cost little more than Bullet's
-// own bookkeeping, whatever the number of props.
+// own bookkeeping, whatever the number of props. BM_BulletStepAtRest steps the same world's Bullet
+// world alone: the difference between the two is what our layer adds.
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <memory>
 #include <vector>
@@ -166,5 +168,12 @@ void BM_PhysicsStepAtRest(benchmark::State& state) {
 }
 // The argument is the number of frozen props.
 BENCHMARK(BM_PhysicsStepAtRest)->Arg(0)->Arg(1500)->Arg(6000)->Unit(benchmark::kMicrosecond);
+
+void BM_BulletStepAtRest(benchmark::State& state) {
+    RestingCity city(static_cast<int>(state.range(0)));
+    auto& bullet = static_cast<btDiscreteDynamicsWorld&>(city.world.collisionWorld());
+    for (auto _ : state) bullet.stepSimulation(0.02f, 0, 0.02f);
+}
+BENCHMARK(BM_BulletStepAtRest)->Arg(0)->Arg(1500)->Arg(6000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

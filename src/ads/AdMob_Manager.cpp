@@ -8,11 +8,12 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Log.h"
-#include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/ConsentService.h"
 #include "platform/storage/PreferenceStore.h"
+#include "services/CrossPlatformManager.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/FirebaseManager.h"
 #include "services/VanticCore.h"
 
 const AdMob_Manager::AdSize AdMob_Manager::AdSize::SmartBanner{0, 0, true};
@@ -32,11 +33,6 @@ constexpr const char* kInvalidBannerText =
 template <typename T>
 void Resize(std::vector<T>& values, int count, T value = {}) {
     values.assign(static_cast<size_t>(count), value);
-}
-
-// Analytics takes text values on this machine for now.
-void LogAnalytics(const std::string& category, const std::string& label, double value) {
-    FirebaseAnalyticsManager::LogEvent(category, label, std::to_string(value));
 }
 
 engine::Overlay::Position ToOverlay(AdMob_Manager::AdPosition position) {
@@ -84,7 +80,7 @@ void AdMob_Manager::Start() {
         displayPreloadBannerImmediately[0] = mainDisplayPreloadBannerImmediately;
         preloadBannerPosition[0] = mainPreloadBannerPosition;
     }
-    scrDPI = engine::Screen::dpi();
+    scrDPI = static_cast<float>(VanticCore::GetDensity());
     if (scrDPI <= 0) {
         engine::Log::Warning("DPI checks failed! Falling back to default!");
         scrDPI = 160;
@@ -133,9 +129,28 @@ void AdMob_Manager::ResizeSlotArrays() {
 
 const AdMob_Manager::PlatformAdData& AdMob_Manager::GetPlatformAdData() {
     if (cachedPlatformDataRef) return *cachedPlatformDataRef;
-    // The Linux build plays the Android build from the Play store; store detection decides once it
-    // lands, and until then the choice is made anew on every call.
-    return platformAdData.AndroidAdData;
+    static const PlatformAdData none;
+    const PlatformAdData* chosen = &none;
+    switch (engine::Application::platform()) {
+        case engine::RuntimePlatform::IPhonePlayer:
+            chosen = &platformAdData.IosAdData;
+            break;
+        case engine::RuntimePlatform::Android:
+            chosen = CrossPlatformManager::GetActiveStore() == CrossPlatformManager::StoreKind::GooglePlay
+                         ? &platformAdData.AndroidAdData
+                         : &platformAdData.ThirdPartyAndroidAdData;
+            break;
+        case engine::RuntimePlatform::LinuxEditor:
+            chosen = &platformAdData.AndroidAdData;
+            break;
+        default:
+            engine::Log::Error("Unknown runtime platform! We don't know which admob ids to use!");
+            break;
+    }
+    // Until store detection has finished the answer may still change, so it is kept only after.
+    if (CrossPlatformManager::instance && CrossPlatformManager::instance->hasInitialized)
+        cachedPlatformDataRef = chosen;
+    return *chosen;
 }
 
 void AdMob_Manager::SetPersonalisationGranted(bool isGranted) {
@@ -144,7 +159,8 @@ void AdMob_Manager::SetPersonalisationGranted(bool isGranted) {
 }
 
 void AdMob_Manager::LogTiming(const char* label) const {
-    LogAnalytics("admob_ttl", label, engine::Time::realtimeSinceStartup());
+    FirebaseAnalyticsManager::LogEvent("admob_ttl", label,
+                                       static_cast<float>(engine::Time::realtimeSinceStartup()));
 }
 
 // ---- set-up ---------------------------------------------------------------------------------------
@@ -209,8 +225,9 @@ engine::AdNetwork::AdRequest AdMob_Manager::BuildRequest() const {
     request.extras["npa"] = isGrantedPersonalisation ? "0" : "1";
     engine::AdNetwork::AdapterConsent consent;
     consent.dataUseConsent = isGrantedPersonalisation;
-    // The player's id would go to the ad networks only with their consent; analytics keeps no user id
-    // on this machine yet, so none is sent.
+    // The player's id goes to the ad networks only with their consent.
+    if (isGrantedPersonalisation && FirebaseManager::instance)
+        consent.userId = FirebaseManager::instance->persistantUserId;
     consent.testMode = enableTestMode;
     consent.gdprRequired = true;
     consent.gdprConsentString = isGrantedPersonalisation ? "1" : "0";
@@ -415,7 +432,7 @@ void AdMob_Manager::OnFullScreenFailed(Format format, int slot, const AdError& e
         OnRewardAdFailedToLoad.Invoke(error);
     else
         OnRewardedInterstitialAdFailedToLoad.Invoke(error);
-    LogAnalytics(s.failedEvent, "error", error.code);
+    FirebaseAnalyticsManager::LogEvent(s.failedEvent, "error", error.code);
     float wait = 0;
     if (!AdvanceRetry(slot, s.retries, s.wantedFloorId, s.totalFloors[slot], wait, s.name)) return;
     StartSequence(RetryAfter(wait, [this, format, slot] {
@@ -784,17 +801,23 @@ void AdMob_Manager::LoadBannerAt(AdSize size, AdPosition position, IntVector2 xy
 engine::Sequence AdMob_Manager::ReloadBanner(int slot, AdSize size, AdPosition position, IntVector2 xy,
                                              bool useXY, bool display) {
     engine::Log::Debug(debugLogging, "AdMob Debug - Reloading banner ad..");
-    bannerIsReady[slot] = bannerIsLoading[slot] = bannerIsVisible[slot] = bannerWantedVisible[slot] = false;
+    // The wanted flag rides through the wait: a hide asked for meanwhile (the next screen has no
+    // banner) must win over the display of the request that started the reload.
+    bannerIsReady[slot] = bannerIsLoading[slot] = bannerIsVisible[slot] = false;
+    bannerWantedVisible[slot] = display;
     if (isAdMobInitialized) {
         if (auto banner = std::exchange(adMobBanner[slot], 0))
             OnMain([banner] { Network().DestroyBanner(banner); });
     }
     for (int frame = 0; frame < 10; ++frame) co_await engine::NextFrame();
-    LoadBannerAt(size, position, xy, useXY, display, slot);
+    // A request made during the wait has taken the slot over; this older one must not undo it.
+    if (bannerIsLoading[slot] || bannerIsReady[slot] || bannerIsVisible[slot]) co_return;
+    LoadBannerAt(size, position, xy, useXY, bannerWantedVisible[slot], slot);
 }
 
 void AdMob_Manager::SendBannerLoad(int slot, AdSize size, AdPosition position, IntVector2 xy) {
     if (!ValidSlot(slot, totalBannerSlots, kInvalidBannerText)) return;
+    if (!bannerIsLoading[slot]) return;  // the slot was reset (reloaded, destroyed) since this was queued
     engine::AdNetwork::BannerSize networkSize = ToNetwork(size);
     if (useCustomSmartBannerSize && size.isSmartBanner) networkSize = Network().AnchoredAdaptiveBannerSize();
     if (auto old = std::exchange(adMobBanner[slot], 0)) Network().DestroyBanner(old);
@@ -846,7 +869,7 @@ void AdMob_Manager::OnBannerFailed(int slot, const AdError& error) {
     bannerIsReady[slot] = false;
     bannerIsLoading[slot] = false;
     OnBannerAdFailedToLoad.Invoke(error);
-    LogAnalytics("banner_ad_load_failed", "error", error.code);
+    FirebaseAnalyticsManager::LogEvent("banner_ad_load_failed", "error", error.code);
     if (!bannerInMemorySizeSet[slot] || !bannerInMemoryPositionSet[slot]) return;
     float wait = 0;
     if (!AdvanceRetry(slot, bannerFloorGroupAttemptedRetries, bannerWantedFloorId, totalBannerFloors[slot],

@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "services/FirebaseAnalyticsManager.h"
+#include "services/FirebaseManager.h"
 #include "ui/ClickLockManager.h"
 
 namespace {
@@ -31,9 +32,8 @@ void HideLock() {
 }
 
 // The analytics debug switch asks the consent service to act as if the player were in the EEA.
-// Analytics has no debug switch on this machine yet, so the geography stays as detected.
 bool AnalyticsDebugMode() {
-    return false;
+    return FirebaseManager::instance && FirebaseManager::instance->debugMode;
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 #include "app/GameTraceKeys.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
+#include "ads/AdMob_Manager.h"
 #include "app/TraceOrder.h"
 #include "core/FuelManager.h"
 #include "core/GameManager.h"
 #include "core/SaveDataManager.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/sdk/LocalAdNetwork.h"
+#include "platform/sdk/LocalConsentService.h"
 #include "platform/widgets/Label.h"
+#include "platform/widgets/Overlay.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
@@ -69,6 +74,72 @@ void WriteBike(engine::TraceLine& line) {
     line.EndObject();
 }
 
+// The banner views of the ad manager's slots that the ad network shows now, where they are drawn.
+void WriteBanners(engine::TraceLine& line) {
+    const AdMob_Manager* ads = AdMob_Manager::instance;
+    if (!ads) return line.Null();
+    const engine::LocalAdNetwork* network = engine::LocalAdNetwork::Current();
+    line.BeginArray();
+    for (size_t slot = 0; network && slot < ads->adMobBanner.size(); ++slot) {
+        const auto banner = ads->adMobBanner[slot];
+        if (!banner || !network->IsBannerShowing(banner)) continue;
+        const engine::Rect rect = engine::Overlay::Get().GetScreenRect(network->OverlayItemOf(banner));
+        line.BeginObject();
+        line.Key("slot").Int(static_cast<int64_t>(slot));
+        line.Key("rect").Numbers(std::array{rect.x, rect.y, rect.width, rect.height});
+        line.EndObject();
+    }
+    line.EndArray();
+}
+
+std::string_view ConsentStatusName(engine::ConsentService::ConsentStatus status) {
+    using Status = engine::ConsentService::ConsentStatus;
+    switch (status) {
+        case Status::NotRequired:
+            return "not_required";
+        case Status::Required:
+            return "required";
+        case Status::Obtained:
+            return "obtained";
+        case Status::Unknown:
+            break;
+    }
+    return "unknown";
+}
+
+// Which full-screen advert is up (as the ad manager saw it open), null when none.
+void WriteShowingAdvert(engine::TraceLine& line, const AdMob_Manager& ads) {
+    const auto anyVisible = [](const std::vector<bool>& visible) {
+        return std::find(visible.begin(), visible.end(), true) != visible.end();
+    };
+    if (anyVisible(ads.intIsVisible)) return line.String("interstitial");
+    if (anyVisible(ads.rewardIsVisible)) return line.String("rewarded");
+    if (anyVisible(ads.rewardedIntIsVisible)) return line.String("rewarded_interstitial");
+    line.Null();
+}
+
+// Adverts and consent: the consent status, whether personalised ads are granted, whether a consent or
+// privacy form is up, the full-screen advert showing, slot 0's readiness per format and the session's
+// interstitial impressions.
+void WriteAds(engine::TraceLine& line) {
+    const AdMob_Manager* ads = AdMob_Manager::instance;
+    if (!ads) return line.Null();
+    engine::LocalConsentService& consent = engine::LocalConsentService::Get();
+    line.BeginObject();
+    line.Key("consent").String(ConsentStatusName(consent.consentStatus()));
+    line.Key("granted").Bool(ads->IsPersonalisationGranted());
+    line.Key("form").Bool(consent.showingForm() != 0);
+    line.Key("ready").Bool(ads->isAdMobInitialized);
+    line.Key("showing");
+    WriteShowingAdvert(line, *ads);
+    line.Key("wait_screen").Bool(ads->isIntLoadingScreenActive);
+    line.Key("interstitial_ready").Bool(!ads->intIsReady.empty() && ads->intIsReady[0]);
+    line.Key("reward_ready").Bool(!ads->rewardIsReady.empty() && ads->rewardIsReady[0]);
+    line.Key("interstitials")
+        .Int(GameManager::Instance ? GameManager::Instance->AnalyticsTotalInterstitialImpressions : 0);
+    line.EndObject();
+}
+
 }  // namespace
 
 std::string_view GameTraceKeys::ScreenName(ScreenType type) {
@@ -107,6 +178,7 @@ GameTraceKeys::GameTraceKeys() {
         if (!FuelManager::Instance) return line.Null();
         line.Number(FuelManager::Instance->RemainingFuel);
     }));
+    keys_.push_back(engine::TraceKeys::Add("ads", TraceOrder::Ads, &WriteAds));
     keys_.push_back(engine::TraceKeys::Add("bike", TraceOrder::Bike, &WriteBike));
     keys_.push_back(engine::TraceKeys::Add("collected", TraceOrder::Collected, [](TraceLine& line) {
         const CollectableManager* collectables = CollectableManager::instance;
@@ -118,6 +190,7 @@ GameTraceKeys::GameTraceKeys() {
         line.Key("jumps").Int(collectables->GetTotalCollected(Type::StuntJump, -1));
         line.EndObject();
     }));
+    keys_.push_back(engine::TraceKeys::Add("banners", TraceOrder::Banners, &WriteBanners));
 }
 
 }  // namespace app

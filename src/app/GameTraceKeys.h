@@ -4,9 +4,14 @@
 //   "map"      the active map id (3 is the garage)
 //   "credits"  the balance of the progress record
 //   "fuel"     the fuel left, in miles
+//   "ads"      adverts and consent: consent (status), granted, form (a consent form is up), ready (the ad
+//              manager has started), showing (the full-screen advert up, or null), wait_screen,
+//              interstitial_ready, reward_ready, interstitials (shown this session)
 //   "bike"     the playable bike: pos [x, y, z], heading, mph, gear, rpm, grounded, lean, pitch (degrees
 //              in -180..180), wheelie (degrees), nitro (reserve 0..100), boosting, crashed, rider_on_bike;
 //              null while there is none (in the garage)
+//   "banners"  the banner adverts on screen, by slot: [{"slot", "rect": [x, y, width, height]}] in screen
+//              pixels from the top-left; [] when none shows
 // Each is null while its manager does not exist.
 #pragma once
 

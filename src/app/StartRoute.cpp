@@ -9,6 +9,9 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/input/ScriptPlayer.h"
+#include "platform/sdk/LocalAdNetwork.h"
+#include "platform/sdk/LocalConsentService.h"
+#include "platform/widgets/Overlay.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/WidgetRoot.h"
 #include "scene/SceneContent.h"
@@ -132,6 +135,7 @@ void StartRoute::AfterFrame() {
         return;
     }
     const double now = engine::Time::unscaledTimeAsDouble();
+    if (AnswerOverlay(now)) return;
     const Screen active = ScreenManager::instance->activeScreen;
     if (active != screen_) {
         screen_ = active;
@@ -170,6 +174,21 @@ bool StartRoute::TapButton(Screen screen, const std::string& path) {
     const auto corners = widget->worldCorners();
     const engine::Vector2 pixel = widget->root()->WorldToScreen((corners[0] + corners[2]) * 0.5f);
     taps_.Tap({pixel.x, static_cast<float>(engine::Screen::height()) - pixel.y});
+    return true;
+}
+
+bool StartRoute::AnswerOverlay(double now) {
+    engine::Overlay& overlay = engine::Overlay::Get();
+    if (!overlay.takesAllInput()) return false;
+    // The consent form's first button agrees; a full-screen advert's only button closes it.
+    engine::Overlay::ItemId item = engine::LocalConsentService::Get().showingForm();
+    if (!item) item = engine::LocalAdNetwork::Get().OverlayItemOf(engine::LocalAdNetwork::Get().showingAd());
+    const engine::Rect button = overlay.GetButtonRect(item, 0);
+    if (button.width <= 0) return false;  // something else is up: the screen's own time limit runs on
+    if (now - lastOverlayTap_ >= kRetapSeconds) {
+        lastOverlayTap_ = now;
+        taps_.Tap({button.x + button.width / 2, button.y + button.height / 2});
+    }
     return true;
 }
 

@@ -3,7 +3,9 @@
 // where the button is drawn (through the script player, so a recording holds the taps): the consent
 // screen's continue, the garage's and the workshop's continue, the city on the level select, the
 // control chooser's buttons and right hand, and resume on the pause screen the chooser ends on.
-// A tap that leads nowhere is repeated. While the route runs, the input script is held.
+// What the system draws over the game comes first: a consent form is agreed to and a full-screen
+// advert closed with its close button. A tap that leads nowhere is repeated. While the route runs,
+// the input script is held.
 //
 // A screen left up for 30 s stops the run with kStepTimedOut, naming the screen that did not come;
 // a locked map stops it with kRefused. failure() says why.
@@ -53,6 +55,8 @@ private:
     // The screen the route waits for while `screen` is up.
     Screen NextAfter(Screen screen) const;
     bool TapButton(Screen screen, const std::string& path);
+    // Agrees to a consent form or closes a full-screen advert; true while one is up.
+    bool AnswerOverlay(double now);
     void Stop(int status, std::string message);
 
     Destination destination_;
@@ -62,6 +66,7 @@ private:
     Screen screen_ = Screen::Unknown;
     double screenSince_ = 0;
     double lastTap_ = 0;
+    double lastOverlayTap_ = -1;
     std::string lastPath_;  // the button tapped last on this screen
     int framesOnScreen_ = 0;
     bool arrived_ = false;

@@ -10,9 +10,11 @@ inline constexpr int Map = 120;
 inline constexpr int Credits = 130;
 inline constexpr int Fuel = 140;
 inline constexpr int Garage = 150;
+inline constexpr int Ads = 160;
 inline constexpr int Bike = 200;
 inline constexpr int Camera = 300;
 inline constexpr int Traffic = 400;
 inline constexpr int Collected = 500;
+inline constexpr int Banners = 600;
 
 }  // namespace app::TraceOrder

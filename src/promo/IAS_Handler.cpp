@@ -1,3 +1,122 @@
 #include "promo/IAS_Handler.h"
 
-void IAS_Handler::OnControllerSelect() {}
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "promo/IASAdvertQueries.h"
+
+void IAS_Handler::Awake() {
+    selfTexture = GetComponent<engine::TextureWidget>();
+    if (!selfTexture)
+        engine::Log::Error("IAS_Handler on {} has no texture widget to draw its advert on",
+                           gameObject().name);
+}
+
+void IAS_Handler::OnEnable() {
+    readyListener_ = IAS_Manager::OnIASImageDownloaded.Add([this](IASAdSize size) { OnIASReady(size); });
+    forcedListener_ = IAS_Manager::OnForceChangeWanted.Add([this](IASAdSize size) { OnIASForced(size); });
+    resetListener_ = IAS_Manager::OnIASForceReset.Add([this] { OnIASForceReset(); });
+    animationListener_ =
+        IASFrameLoader::OnAnimatedTexturesReady.Add([this](int id) { OnIASAnimationReady(id); });
+    ShowImage(selfTexture ? selfTexture->mainTexture() : nullptr);
+    SetupAdvert();
+}
+
+void IAS_Handler::OnDisable() {
+    IAS_Manager::OnIASImageDownloaded.Remove(readyListener_);
+    IAS_Manager::OnForceChangeWanted.Remove(forcedListener_);
+    IAS_Manager::OnIASForceReset.Remove(resetListener_);
+    IASFrameLoader::OnAnimatedTexturesReady.Remove(animationListener_);
+    isTextureAssigned = false;
+}
+
+void IAS_Handler::SetupAdvert() {
+    if (isTextureAssigned || !IASAdvertQueries::IsAdReady(adSize, adOffset)) return;
+    isActiveTextureAnimated = false;
+    auto texture = IASAdvertQueries::GetAdTexture(adSize, adOffset);
+    if (!texture || !selfTexture) return;
+    ShowImage(std::move(texture));
+    isTextureAssigned = true;
+
+    const AdData* ad = IASAdvertQueries::Advert(adSize, adOffset);
+    activeId = ad->adUniqueId;
+    activeAdTextureId = ad->adTextureId;
+    activeUrl = ad->adUrl;
+    IAS_Manager::instance->OnImpression(activeId);
+    if (IASAdvertQueries::IsAnimatedAdTexture(adSize, adOffset) && frameLoader)
+        frameLoader->LoadAnimatedTextures(activeAdTextureId,
+                                          IASAdvertQueries::GetAdFilename(adSize, adOffset));
+}
+
+void IAS_Handler::OnIASReady(IASAdSize size) {
+    if (size == adSize) SetupAdvert();
+}
+
+void IAS_Handler::OnIASForced(IASAdSize size) {
+    if (size != adSize) return;
+    isTextureAssigned = false;
+    isActiveTextureAnimated = false;
+    activeAdTextureId = -1;
+    SetupAdvert();
+}
+
+void IAS_Handler::OnIASForceReset() {
+    isTextureAssigned = false;
+    isActiveTextureAnimated = false;
+    activeAdTextureId = -1;
+    ShowImage(nullptr);
+}
+
+const IASFrameLoader::Animation* IAS_Handler::ActiveAnimation() const {
+    return frameLoader ? frameLoader->GetAnimation(activeAdTextureId) : nullptr;
+}
+
+void IAS_Handler::OnIASAnimationReady(int adTextureId) {
+    if (adTextureId != activeAdTextureId) return;
+    // An advert whose animation gave no frames keeps its still image.
+    const IASFrameLoader::Animation* animation = ActiveAnimation();
+    if (!animation || animation->animatedTextureFrames.empty()) return;
+    isActiveTextureAnimated = true;
+    activeFrameIndex = 0;
+    timeSinceLastFrame = 0;
+    ShowImage(animation->animatedTextureFrames.front().texture);
+}
+
+void IAS_Handler::Update() {
+    if (!isActiveTextureAnimated) return;
+    timeSinceLastFrame += engine::Time::unscaledDeltaTime();
+    if (timeSinceLastFrame < timeUntilNextFrame) return;
+    const IASFrameLoader::Animation* animation = ActiveAnimation();
+    if (!animation || animation->animatedTextureFrames.empty()) {
+        isActiveTextureAnimated = false;
+        return;
+    }
+    const auto& frames = animation->animatedTextureFrames;
+    const IASFrameLoader::Frame& frame = frames[static_cast<size_t>(activeFrameIndex) % frames.size()];
+    timeUntilNextFrame = frame.timeUntilFrameChange;
+    timeSinceLastFrame = 0;
+    activeFrameIndex = (activeFrameIndex + 1) % static_cast<int>(frames.size());
+    ShowImage(frame.texture);
+}
+
+void IAS_Handler::ShowImage(std::shared_ptr<const engine::Texture2D> texture) {
+    if (!selfTexture) return;
+    const bool shown = texture != nullptr;
+    selfTexture->SetTexture(std::move(texture));
+    for (const auto& part : shownWithAdvert)
+        if (part && part->activeSelf() != shown) part->SetActive(shown);
+}
+
+void IAS_Handler::OnClick() {
+    DoClick();
+}
+
+void IAS_Handler::OnControllerSelect() {
+    DoClick();
+}
+
+void IAS_Handler::DoClick() {
+    if (!selfTexture || activeUrl.empty()) return;
+    if (IAS_Manager::instance) IAS_Manager::instance->OnClick(activeId);
+    if (linkOpener) linkOpener->OpenURL(activeUrl);
+}

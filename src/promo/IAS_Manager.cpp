@@ -8,9 +8,12 @@
 #include "core/ManagerInstance.h"
 #include "platform/codec/Base64.h"
 #include "platform/codec/Json.h"
+#include "platform/codec/PngFrameEncoder.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Settings.h"
+#include "platform/net/HttpWait.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/storage/PreferenceStore.h"
 #include "promo/IASAdvertDataCodec.h"
@@ -71,10 +74,48 @@ T NumberAt(const nlohmann::json& entry, const char* key) {
     return it != entry.end() && it->is_number_integer() ? it->get<T>() : T{};
 }
 
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+uint32_t BigEndian32(std::span<const uint8_t> bytes, size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+           uint32_t{bytes[at + 3]};
+}
+
+// Decodes an advert image, refusing sides above maxSide before anything is allocated for its pixels.
+std::shared_ptr<engine::Texture2D> DecodeAdvertImage(std::span<const uint8_t> bytes, int maxSide,
+                                                     std::string& error) {
+    constexpr uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    const bool png = bytes.size() >= 24 && std::equal(signature, signature + 8, bytes.begin()) &&
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()) + 12, 4) == "IHDR";
+    if (png) {
+        const uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+        if (width > static_cast<uint32_t>(maxSide) || height > static_cast<uint32_t>(maxSide)) {
+            error = "the image is " + std::to_string(width) + "x" + std::to_string(height) + ", more than " +
+                    std::to_string(maxSide) + " px a side";
+            return nullptr;
+        }
+    }
+    auto texture = std::make_shared<engine::Texture2D>(1, 1, engine::Texture2D::Format::RGBA32, false);
+    if (!texture->LoadImage(bytes, &error)) return nullptr;
+    return texture;
+}
+
 }  // namespace
+
+void IAS_Manager::RegisterSettingDefaults() {
+    engine::Settings::SetDefault(CatalogueTimeoutSetting, "15");
+    engine::Settings::SetDefault(CatalogueMaxBytesSetting, std::to_string(1 << 20));
+    engine::Settings::SetDefault(ImageTimeoutSetting, "30");
+    engine::Settings::SetDefault(ImageMaxBytesSetting, std::to_string(4 << 20));
+    engine::Settings::SetDefault(ImageMaxSideSetting, "2048");
+}
 
 void IAS_Manager::Awake() {
     if (!core::ClaimInstance(instance, this)) return;
+    RegisterSettingDefaults();
     bundleId = engine::Application::identifier();
     appVersion = engine::Application::version();
     storeListener_ = CrossPlatformManager::OnStoreInitializeFinished.Add(
@@ -102,7 +143,87 @@ void IAS_Manager::StoreInitializeFinished() {
         portal ? CrossPlatformManager::UDPStoreName(CrossPlatformManager::GetActiveUDPStore()) : "");
     if (!storeSupportsIAS) return;
     UpdateInstalledPackages();
-    LoadIASData();
+    const bool loaded = LoadIASData();
+    StartSequence(DownloadIASData(loaded));
+}
+
+engine::Sequence IAS_Manager::DownloadIASData(bool cachedDataLoaded) {
+    if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable) {
+        engine::Log::Info("IAS Done (Cached mode)");
+        FinishDataReady();
+        co_return;
+    }
+    hasStartedIASDataDownloadThisSession = true;
+    std::optional<AdJsonFileData> cached;
+    if (cachedDataLoaded) {
+        cached = advertData;
+        for (AdSlotData& slot : cached->slotInts)
+            for (AdData& ad : slot.advert) {
+                ad.imgUrl = ConvertToSecureProtocol(ad.imgUrl);
+                ad.adUrl = ConvertToSecureProtocol(ad.adUrl);
+            }
+    }
+    Verbose("IAS downloading data..");
+    engine::HttpRequestOptions options;
+    options.timeoutSeconds = engine::Settings::GetFloat(CatalogueTimeoutSetting, 15);
+    options.maxBodyBytes = static_cast<size_t>(engine::Settings::GetInt(CatalogueMaxBytesSetting, 1 << 20));
+    engine::HttpRequest request =
+        engine::HttpRequest::GetText(ConvertToSecureProtocol(activeJsonURL), options);
+    const engine::HttpResponse& answer = co_await engine::HttpAnswer(request);
+    MergeOutcome outcome;
+    if (!answer.succeeded()) {
+        outcome.kind = MergeOutcome::Kind::Refused;
+        outcome.report = "IAS JSON download error - " + answer.errorText;
+        outcome.line = "JSON download error! " + answer.errorText;
+    } else {
+        outcome = MergeCatalogue(answer.text(), cached, catalogueFromGooglePlay_);
+    }
+    if (outcome.kind == MergeOutcome::Kind::Refused) {
+        FirebaseAnalyticsManager::LogError(outcome.report);
+        if (advancedLogging) engine::Log::Error("{}", outcome.line);
+        co_return;
+    }
+    if (outcome.kind == MergeOutcome::Kind::Stopped) {
+        Verbose(outcome.line);
+        co_return;
+    }
+    if (outcome.anyNew) {
+        Verbose("First time launch, randomising IAS offset");
+        RandomizeAdSlots(advertData);
+    } else {
+        Verbose("Repeated launch, continuing from last IAS offset");
+    }
+    CleanupOldIASTextures(CacheFiles());
+    co_await engine::NextFrame();
+    Verbose("IAS Done");
+    FinishDataReady();
+}
+
+void IAS_Manager::FinishDataReady() {
+    framesUntilIASSave = 200;
+    OnIASDataReady.Invoke();
+    RefreshActiveAdSlots();
+}
+
+void IAS_Manager::RefreshActiveAdSlots() {
+    for (int number = 1; DoesSlotIntExist(static_cast<IASAdSize>(number)); ++number)
+        RefreshBanners(static_cast<IASAdSize>(number), false);
+}
+
+void IAS_Manager::ReDownloadIASData() {
+    SaveIASData(true);
+    OnIASForceReset.Invoke();
+    ForceStopIASActions();
+    if (frameLoader) frameLoader->ReleaseAll();
+    advertTextures.clear();  // the views let go of theirs on the reset above
+    adTextureInsertId = -1;
+    const bool loaded = LoadIASData();
+    StartSequence(DownloadIASData(loaded));
+}
+
+void IAS_Manager::ForceStopIASActions() {
+    StopAllSequences();
+    if (frameLoader) frameLoader->ForceStop();
 }
 
 void IAS_Manager::UpdateInstalledPackages() {
@@ -134,15 +255,46 @@ void IAS_Manager::OnApplicationQuit() {
     hasQuitForceSaveBeenCalled = true;
 }
 
+engine::DataDirectoryFiles IAS_Manager::CacheFiles() {
+    return engine::DataDirectoryFiles(engine::Application::persistentDataPath());
+}
+
+std::string IAS_Manager::CacheFileName(const AdData& ad) {
+    // The shape the merge builds: slot number, one letter, "_animated" for animations, an allowed
+    // extension or none. Anything else (a stored catalogue edited by hand) never names a file.
+    std::string_view rest = ad.fileName;
+    size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+    if (digits == 0 || digits == rest.size() || !std::isalpha(static_cast<unsigned char>(rest[digits])))
+        return {};
+    rest.remove_prefix(digits + 1);
+    if (rest.starts_with("_animated")) rest.remove_prefix(9);
+    const bool allowed = rest.empty() || std::find(std::begin(AllowedExtensions), std::end(AllowedExtensions),
+                                                   rest) != std::end(AllowedExtensions);
+    return allowed ? "IAS_" + ad.fileName : std::string();
+}
+
+void IAS_Manager::DeleteAnimationFrames(const engine::DataDirectoryFiles& files,
+                                        std::string_view cacheFileName) {
+    const std::string first = engine::PngFrameEncoder::FrameFileName(cacheFileName, 1);
+    const std::string prefix = first.substr(0, first.size() - std::string_view("1.png").size());
+    for (const std::string& name : files.List(prefix)) {
+        const std::string_view number = std::string_view(name).substr(prefix.size());
+        if (!number.ends_with(".png") || !IsDigits(number.substr(0, number.size() - 4))) continue;
+        if (instance) instance->Verbose("Deleting old IAS frame to be rebuilt: " + files.PathOf(name));
+        files.Delete(name);
+    }
+}
+
 void IAS_Manager::CleanupOldIASTextures(const engine::DataDirectoryFiles& files) const {
     for (const std::string& name : files.List("IAS_")) {
         const bool frame = name.find("_frame") != std::string::npos;
         bool claimed = false;
         for (const AdSlotData& slot : advertData.slotInts)
             for (const AdData& ad : slot.advert) {
-                // Names from the stored catalogue are checked again: they never reach a path unless plain.
-                if (!engine::DataDirectoryFiles::IsPlainName(ad.fileName)) continue;
-                const std::string image = "IAS_" + ad.fileName;
+                // Names from the stored catalogue are checked again: only names of the merge's shape count.
+                const std::string image = CacheFileName(ad);
+                if (image.empty()) continue;
                 if (!frame)
                     claimed = claimed || name == image;
                 else if (ad.hasAnimatedImage)
@@ -250,6 +402,7 @@ void IAS_Manager::Verbose(const std::string& line) const {
 void IAS_Manager::ChooseCatalogue(std::string_view activeStore, std::string_view udpStore) {
     int number = 0;
     bool secondary = false;
+    catalogueFromGooglePlay_ = activeStore == "GooglePlay";
     if (activeStore == "GooglePlay") {
         const bool own = bundleId.find("com.vantic.") != std::string::npos;
         number = own ? (platform == Platform::TV ? 6 : 1) : (platform == Platform::TV ? 8 : 4);
@@ -318,31 +471,34 @@ std::string IAS_Manager::ImageExtension(std::string_view imgUrl) {
     return {};
 }
 
-bool IAS_Manager::MergeCatalogue(std::string_view body, const std::optional<AdJsonFileData>& cached,
-                                 bool googlePlay, std::string& error, bool& anyNew) {
-    anyNew = false;
-    if (body.find("There was an error") != std::string_view::npos) {
-        error = "IAS JSON download error! Serverside system error!";
-        return false;
-    }
-    if (body.empty()) {
-        error = "IAS JSON download error! Empty JSON!";
-        return false;
-    }
+IAS_Manager::MergeOutcome IAS_Manager::MergeCatalogue(std::string_view body,
+                                                      const std::optional<AdJsonFileData>& cached,
+                                                      bool googlePlay) {
+    MergeOutcome outcome;
+    const auto refuse = [&](std::string report, std::string line) {
+        outcome.kind = MergeOutcome::Kind::Refused;
+        outcome.report = std::move(report);
+        outcome.line = std::move(line);
+        return outcome;
+    };
+    const auto stop = [&](std::string line) {
+        outcome.kind = MergeOutcome::Kind::Stopped;
+        outcome.line = std::move(line);
+        return outcome;
+    };
+    if (body.find("There was an error") != std::string_view::npos)
+        return refuse("IAS JSON download error! Serverside system error!",
+                      "JSON download error! Serverside system error!");
+    if (body.empty())
+        return refuse("IAS JSON download error! Empty JSON!", "JSON download error! Empty JSON!");
     auto document = engine::Json::Parse(body);
-    if (!document) {
-        error = "IAS JSON data invalid - " + document.error();
-        return false;
-    }
-    if (document->is_null() || !document->is_object()) {
-        error = "IAS temp advert data null!";
-        return false;
-    }
+    if (!document)
+        return refuse("IAS JSON data invalid - " + document.error(), "JSON data invalid!" + document.error());
+    if (document->is_null() || !document->is_object())
+        return refuse("IAS temp advert data null!", "Temp advert data was null!");
     const auto slots = document->find("slots");
-    if (slots == document->end() || !slots->is_array() || slots->empty()) {
-        error = "IAS temp advert data no slots!";
-        return false;
-    }
+    if (slots == document->end() || !slots->is_array() || slots->empty())
+        return refuse("IAS temp advert data no slots!", "Temp advert data has no slots!");
 
     // Merged into a copy: a malformed entry stops the merge with the stored catalogue untouched.
     AdJsonFileData merged;
@@ -362,14 +518,9 @@ bool IAS_Manager::MergeCatalogue(std::string_view body, const std::optional<AdJs
         }
         int32_t number = 0;
         const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (digits.empty() || parsed.ec != std::errc() || number < 1 || number > SlotCount) {
-            error = "Failed to parse slot int from '" + *slotid + "'";
-            return false;
-        }
-        if (letters.size() != 1) {
-            error = "Failed to parse slot char from '" + *slotid + "'";
-            return false;
-        }
+        if (digits.empty() || parsed.ec != std::errc() || number < 1 || number > SlotCount)
+            return stop("Failed to parse slot int from '" + *slotid + "'");
+        if (letters.size() != 1) return stop("Failed to parse slot char from '" + *slotid + "'");
         const char letter = letters[0];
         const size_t slotIndex = static_cast<size_t>(number - 1);
         AdSlotData& slot = merged.slotInts[slotIndex];
@@ -419,12 +570,12 @@ bool IAS_Manager::MergeCatalogue(std::string_view body, const std::optional<AdJs
             slot.lastBackscreenId = cachedSlot.lastBackscreenId;
         } else {
             Verbose("Slot " + *slotid + " does not yet have cached data stored..");
-            anyNew = true;
+            outcome.anyNew = true;
         }
         ad.newUpdateTime = updatetime;
     }
     advertData = std::move(merged);
-    return true;
+    return outcome;
 }
 
 const AdSlotData* IAS_Manager::GetAdSlotData(IASAdSize adSize) const {
@@ -498,6 +649,127 @@ void IAS_Manager::IncSlotChar(IASAdSize adSize) {
     if (!slot) return;
     slot->lastSlotId = GetSlotChar(adSize, 0) - slotIdDecimalOffset;
     slot->lastBackscreenId = GetSlotChar(adSize, 1) - slotIdDecimalOffset;
+    StartSequence(DownloadAdTexture(adSize));
+}
+
+engine::Sequence IAS_Manager::DownloadAdTexture(IASAdSize adSize) {
+    co_await engine::NextFrame();
+    const int maxOffset = GetMaxAdOffset(adSize);
+    const size_t slotIndex = static_cast<size_t>(adSize) - 1;
+    const auto advertCount = [&] {
+        return slotIndex < advertData.slotInts.size() ? advertData.slotInts[slotIndex].advert.size() : 0;
+    };
+    Verbose(std::string(adSize == IASAdSize::Square ? "Square" : "Tall") + " slot will load " +
+            std::to_string(maxOffset) + " extra ads - found " + std::to_string(advertCount()) + " total ads");
+    for (int i = 0; i <= maxOffset && static_cast<size_t>(i) < advertCount(); ++i) {
+        const char letter = GetSlotChar(adSize, i);
+        co_await LoadAdvertImage(adSize, letter);
+    }
+    framesUntilIASSave = 200;
+}
+
+AdData* IAS_Manager::FindAdvert(IASAdSize adSize, char slotChar) {
+    return const_cast<AdData*>(GetAdDataByChar(adSize, slotChar));
+}
+
+// One slot position. The catalogue may be replaced by a merge while this waits, so the advert is
+// looked up again by its letter after every wait and never held across one.
+engine::Sequence IAS_Manager::LoadAdvertImage(IASAdSize adSize, char letter) {
+    const std::string label = std::to_string(static_cast<int>(adSize)) + letter;
+    AdData* ad = FindAdvert(adSize, letter);
+    if (!ad) {
+        engine::Log::Error("Failed to get ad data for char {}",
+                           letter == 0 ? std::string() : std::string(1, letter));
+        co_await engine::NextFrame();
+        co_return;
+    }
+    if ((ad->isTextureReady && ad->lastUpdated >= ad->newUpdateTime) || ad->isSelf || !ad->isActive) {
+        OnIASImageDownloaded.Invoke(adSize);
+        co_await engine::NextFrame();
+        co_return;
+    }
+    ad->isDownloading = true;
+    ad->lastUpdated = ad->newUpdateTime;
+    const engine::DataDirectoryFiles files = CacheFiles();
+    const std::string cacheName = CacheFileName(*ad);
+    const int maxSide = engine::Settings::GetInt(ImageMaxSideSetting, 2048);
+    const size_t maxBytes = static_cast<size_t>(engine::Settings::GetInt(ImageMaxBytesSetting, 4 << 20));
+
+    std::shared_ptr<engine::Texture2D> texture;
+    if (ad->isTextureFileCached && (cacheName.empty() || !files.Exists(cacheName)))
+        ad->isTextureFileCached = false;
+    if (ad->isTextureFileCached) {
+        co_await engine::NextFrame();
+        if (!(ad = FindAdvert(adSize, letter))) co_return;
+        auto bytes = files.Read(cacheName, maxBytes);
+        std::string error;
+        if (!bytes) {
+            engine::Log::Info("IAS Failed to load cached ad {} - {} - Ad will be re-downloaded", label,
+                              bytes.error());
+        } else if (!(texture = DecodeAdvertImage(*bytes, maxSide, error))) {
+            engine::Log::Error(
+                "IAS Failed to load cached ad {} from cache (Corrupted?) - Ad will be re-downloaded", label);
+        }
+        if (!texture) ad->isTextureFileCached = false;
+    }
+    if (!texture) {
+        engine::HttpRequestOptions options;
+        options.timeoutSeconds = engine::Settings::GetFloat(ImageTimeoutSetting, 30);
+        options.maxBodyBytes = maxBytes;
+        engine::HttpRequest request =
+            engine::HttpRequest::GetBinary(ConvertToSecureProtocol(ad->imgUrl), options);
+        const engine::HttpResponse& answer = co_await engine::HttpAnswer(request);
+        if (!(ad = FindAdvert(adSize, letter))) co_return;
+        std::string error = answer.errorText;
+        if (answer.succeeded()) texture = DecodeAdvertImage(answer.bytes(), maxSide, error);
+        if (!texture) {
+            engine::Log::Error("IAS image download error - {}", error);
+            co_return;
+        }
+        AppendTexture(texture);
+        const int textureId = adTextureInsertId;
+        co_await engine::NextFrame();
+        if (!(ad = FindAdvert(adSize, letter))) co_return;
+        WriteCacheFile(*ad, files, cacheName, answer.bytes(), *texture);
+        FinishLoading(*ad, adSize, textureId);
+    } else {
+        if (compressLoadedTextures && texture->hasPowerOfTwoSize()) texture->Compress(true);
+        AppendTexture(texture);
+        FinishLoading(*ad, adSize, adTextureInsertId);
+    }
+    co_await engine::NextFrame();
+}
+
+void IAS_Manager::AppendTexture(std::shared_ptr<engine::Texture2D> texture) {
+    advertTextures.push_back(IASTextureData{std::move(texture)});
+    ++adTextureInsertId;
+}
+
+void IAS_Manager::WriteCacheFile(AdData& ad, const engine::DataDirectoryFiles& files,
+                                 const std::string& cacheName, std::span<const uint8_t> bytes,
+                                 engine::Texture2D& texture) const {
+    const bool powerOfTwo = texture.hasPowerOfTwoSize();
+    const bool keep = powerOfTwo || (ad.hasAnimatedImage && enableAnimatedAdSupport);
+    if (powerOfTwo && compressLoadedTextures) texture.Compress(true);
+    if (ad.hasAnimatedImage && !cacheName.empty()) DeleteAnimationFrames(files, cacheName);
+    ad.isTextureFileCached = false;
+    if (cacheName.empty()) return;
+    std::string error;
+    if (keep && files.Write(cacheName, bytes, error)) {
+        ad.isTextureFileCached = true;
+        return;
+    }
+    if (keep) engine::Log::Error("IAS failed to create cache file - {}", error);
+    // An older file of that name would load as current next session: it goes.
+    files.Delete(cacheName);
+}
+
+void IAS_Manager::FinishLoading(AdData& ad, IASAdSize adSize, int textureId) {
+    ad.isDownloading = false;
+    ad.isTextureReady = true;
+    ad.adTextureId = textureId;
+    Verbose("Finished loading ad for " + ad.packageName);
+    OnIASImageDownloaded.Invoke(adSize);
 }
 
 void IAS_Manager::RandomizeAdSlots(AdJsonFileData& data) {
@@ -512,12 +784,17 @@ void IAS_Manager::RandomizeAdSlots(AdJsonFileData& data) {
     }
 }
 
-void IAS_Manager::RefreshBanners(IASAdSize adSize, bool /*forceChangeActive*/) {
+void IAS_Manager::RefreshBanners(IASAdSize adSize, bool forceChangeActive) {
     if (!instance || !instance->storeSupportsIAS) return;
     if (instance->DoesSlotIntExist(adSize)) {
         instance->Verbose("Refreshing banners for adSize: " + std::to_string(static_cast<int>(adSize)) +
                           " has custom data? NO");
         instance->IncSlotChar(adSize);
+        if (forceChangeActive) OnForceChangeWanted.Invoke(adSize);
+    } else if (!instance->hasStartedIASDataDownloadThisSession &&
+               engine::Application::internetReachability() != engine::NetworkReachability::NotReachable) {
+        engine::Log::Info("Internet reachable, retrying IAS data download..");
+        instance->ReDownloadIASData();
     } else {
         instance->Verbose("Refresh failed, blacklisted? Slot " + std::to_string(static_cast<int>(adSize)));
     }

@@ -18,6 +18,7 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenColor.h"
 #include "promo/IAS_Manager.h"
+#include "scene/AdvertTile.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/VanticCore.h"
@@ -251,9 +252,17 @@ engine::Transform& Dialog(engine::Transform& screen, int width, int height, cons
 }  // namespace
 
 void BuildPauseScreen(SceneBuild& build) {
-    ScreenParts screen = BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Bottom});
-    engine::Transform& card = Dialog(screen.root(), 560, 580, "PAUSED");
-    constexpr int width = 460, height = 74;
+    // The pause screen's advert is the square one beside the menu (banner slot 1); the smart banner
+    // is left as it is (hidden in game).
+    ScreenParts screen =
+        BeginScreen(build, {ScreenType::Pause, "pause", TopBar::ForceHide, Banner::Unchanged});
+    // Left to right: the cross-promotion tile, the menu card and the banner advert's area.
+    constexpr int cardWidth = 500, cardHeight = 580;
+    engine::Transform& card = Dialog(screen.root(), cardWidth, cardHeight, "PAUSED");
+    ui::Pin(*card.gameObject().GetComponent<engine::Sprite>(), screen.root(), 0.5f, 0.5f, -165, 0, cardWidth,
+            cardHeight);
+    BuildSquareBannerArea(build, screen.root(), 360, 0, 520, 440);
+    constexpr int width = 420, height = 74;
     screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", 0, 150, width, height,
                                       Action::PauseResume),
                      true);
@@ -264,7 +273,7 @@ void BuildPauseScreen(SceneBuild& build) {
     screen.Highlight(ui::MakeButtonAt("Change Controls", card, ui::Secondary, "CHANGE CONTROLS", "Tilt", 0,
                                       -114, width, height, Action::PauseChangeControls));
     ui::Button handed = ui::MakeButtonAt("Handed Mode", card, ui::Secondary, "Switch to left handed mode", "",
-                                         -64, -210, 332, 62, [] {
+                                         -50, -210, 310, 62, [] {
                                              if (GameManager::Instance)
                                                  GameManager::Instance->ToggleHandedMode();
                                          });
@@ -272,26 +281,35 @@ void BuildPauseScreen(SceneBuild& build) {
     build.game->HandedModeLabel = handed.caption;
     screen.Highlight(handed);
     // The quit screen opens over the pause screen, which stays paused underneath.
-    ui::Button quit = ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "", 172, -210, 116, 62, [] {
+    ui::Button quit = ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "", 160, -210, 100, 62, [] {
         if (GameManager::Instance) GameManager::Instance->SetBackscreenState(true);
     });
     quit.caption->SetFontSize(ui::fonts::Small);
     screen.Highlight(quit);
+    // The slot's main advert, beside the card.
+    screen.HighlightAdvert(MakeAdvertTile(build, screen.root(), "Advert", 0, 200, -525, -10));
     EndScreen(build, screen);
 }
 
 void BuildBackscreen(SceneBuild& build) {
     ScreenParts screen = BeginScreen(
         build, {ScreenType::Backscreen, "backscreen", TopBar::Unchanged, Banner::Unchanged, false, 6});
-    engine::Transform& card = Dialog(screen.root(), 600, 340, "LEAVING ALREADY?");
+    engine::Transform& card = Dialog(screen.root(), 760, 600, "LEAVING ALREADY?");
     engine::Label* body = ui::MakeLabel("Body", &card, "Your progress is saved.", ui::fonts::Body,
-                                        ui::colors::TextDim, 520, 40, 2);
-    ui::At(body->gameObject(), 0, 36);
-    screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -80, 250, 76,
+                                        ui::colors::TextDim, 680, 40, 2);
+    ui::At(body->gameObject(), 0, 186);
+    screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -222, 250, 76,
                                       Action::BackscreenResume),
                      true);
-    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -80, 250, 76,
+    screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -222, 250, 76,
                                       Action::BackscreenQuit));
+    // The slot's extra positions, in a row across the card.
+    constexpr int side = 190, step = 230;
+    for (int offset = 1; offset <= 3; ++offset) {
+        const std::string name = "Advert " + std::to_string(offset);
+        screen.HighlightAdvert(MakeAdvertTile(build, card, name.c_str(), offset, side,
+                                              static_cast<float>((offset - 2) * step), -12));
+    }
     EndScreen(build, screen);
 }
 

@@ -153,6 +153,12 @@ void BuildMenuTopBar(SceneBuild& build) {
     engine::Panel* panel = ui::MakePanel("Menu Top Bar", area, 20, nullptr);
     engine::Transform& bar = panel->transform();
     panel->SetAnchor(area, 0, 0, 1, -TopBarHeight, 1, 0, 1, 0);
+    // Under the menus' banner strip.
+    if (build.topBannerStrip) {
+        engine::Transform* strip = &build.topBannerStrip->transform();
+        panel->bottomAnchor.Set(strip, 0, -TopBarHeight);
+        panel->topAnchor.Set(strip, 0, 0);
+    }
     engine::Sprite* strip = ui::MakeSprite("Strip", &bar, "WhiteSquare", ui::colors::Strip, 2, 2, 0);
     ui::Stretch(*strip, bar);
     strip->touchable = true;
@@ -366,12 +372,12 @@ void BuildBikeCustomiseScreen(SceneBuild& build) {
 namespace {
 
 constexpr int CityCardWidth = 360;
-constexpr int CityCardHeight = 440;
+constexpr int CityCardHeight = 410;
 
 // A city card: a big button with the city's name and its two progress rows.
 ui::Button CityCard(ScreenParts& screen, const char* name, int x, ui::Action onClick) {
     engine::Transform& root = screen.root();
-    ui::Button card = Pinned(name, root, ui::Secondary, "", "", 0.5f, 0.5f, x, -34, CityCardWidth,
+    ui::Button card = Pinned(name, root, ui::Secondary, "", "", 0.5f, 0.5f, x, -66, CityCardWidth,
                              CityCardHeight, std::move(onClick));
     engine::Label* title = ui::MakeLabel("Name", &card.object->transform(), name, ui::fonts::Heading,
                                          ui::colors::Gold, 320, 48, 6);

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "platform/widgets/Panel.h"
+#include "promo/IAS_Handler.h"
+#include "scene/Screens.h"
 #include "ui/ScreenOptionHighlightHandler.h"
 
 namespace scene {
@@ -20,6 +22,13 @@ void ScreenParts::Highlight(const ui::Button& button, bool starting) {
     highlight->Buttons.push_back(ui::Entry(button));
 }
 
+void ScreenParts::HighlightAdvert(IAS_Handler& view) {
+    ScreenButtons entry;
+    entry.IASTexture = view.selfTexture;
+    entry.IASHandler = &view;
+    highlight->Buttons.push_back(entry);
+}
+
 ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules) {
     ScreenParts screen;
     engine::Transform* area = &build.screenArea->transform();
@@ -32,6 +41,7 @@ ScreenParts BeginScreen(SceneBuild& build, const ScreenRules& rules) {
     screen.data.menuTopBarType = rules.menuTopBar;
     screen.data.adMobSmartBannerType = rules.banner;
     screen.data.screenObj = &screen.panel->gameObject();
+    KeepClearOfBannerStrip(build, screen);
     return screen;
 }
 

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Panel;
+class Widget;
 class WidgetRoot;
 }  // namespace engine
 
@@ -22,6 +23,9 @@ class ClickLockManager;
 class ControlSelectManager;
 class FuelManager;
 class GameManager;
+class IAS_Handler;
+class IASFrameLoader;
+class IASLinkOpener;
 class IngameMessageManager;
 class InputManager;
 class MapSelectionManager;
@@ -61,6 +65,9 @@ struct SceneBuild {
     TrafficLaneManagerRuntime* traffic = nullptr;
     RatingPopupManager* rating = nullptr;
     ScreenshotManager* screenshots = nullptr;
+    // The cross-promotion parts the advert views use: animation frames and link opening.
+    IASFrameLoader* promotionFrames = nullptr;
+    IASLinkOpener* promotionLinks = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;
@@ -68,6 +75,10 @@ struct SceneBuild {
     engine::Panel* screenArea = nullptr;
     // Above the screens: the top bar, the popup, the click lock, the advert wait screen.
     engine::Transform* overlays = nullptr;
+    // The smart banner's strips along the top and the bottom edge (shown with the screens that put
+    // the banner there, which keep clear of them).
+    engine::Widget* topBannerStrip = nullptr;
+    engine::Widget* bottomBannerStrip = nullptr;
 
     // What makes the scene unplayable (a city that cannot be read, say), each already logged. The
     // game stops when any is found, rather than running an empty world.
@@ -107,6 +118,8 @@ struct ScreenParts {
     engine::Transform& root() const;
     // Adds a button to the highlight list; `starting` makes it the entry highlighted first.
     void Highlight(const ui::Button& button, bool starting = false);
+    // Adds a cross-promotion advert view to the highlight list.
+    void HighlightAdvert(IAS_Handler& view);
 };
 
 struct ScreenRules {

@@ -21,6 +21,7 @@ void BuildInterface(SceneBuild& build) {
 
     build.screenArea = ui::MakePanel("Screen Area", &root, 0, &root);
     build.screens->notchAdjustmentPanel = build.screenArea;
+    BuildBannerStrips(build);
 
     BuildLoadingScreen(build);
     BuildIngameScreen(build);

@@ -19,6 +19,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "promo/IASFrameLoader.h"
+#include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
 #include "scene/SceneBuild.h"
 #include "traffic/TrafficLaneManagerRuntime.h"
@@ -41,19 +43,24 @@ namespace {
 
 // The ad unit ids of this build: the local ad network answers them. Slot 0 of the banners is the
 // screens' smart banner, slot 1 the pause screen's square banner.
+// The local ad network fills every unit id; the stores outside Google Play ask for their own units.
+AdMob_Manager::PlatformAdData LocalAdUnitsOf(const std::string& prefix) {
+    AdMob_Manager::PlatformAdData units;
+    units.appId = prefix + "-app~drivora";
+    units.interstitialFloorData = {
+        {{prefix + "/interstitial/high", prefix + "/interstitial/mid", prefix + "/interstitial/low"}}};
+    units.bannerFloorData = {{{prefix + "/banner/high", prefix + "/banner/low"}},
+                             {{prefix + "/square/high", prefix + "/square/low"}}};
+    units.rewardFloorData = {{{prefix + "/reward/high", prefix + "/reward/low"}}};
+    units.rewardedInterstitialFloorData = {{{prefix + "/rewarded_interstitial"}}};
+    return units;
+}
+
 AdMob_Manager::PlatformData LocalAdUnits() {
-    AdMob_Manager::PlatformAdData android;
-    android.appId = "local-app~drivora";
-    android.interstitialFloorData = {
-        {{"local/interstitial/high", "local/interstitial/mid", "local/interstitial/low"}}};
-    android.bannerFloorData = {{{"local/banner/high", "local/banner/low"}},
-                               {{"local/square/high", "local/square/low"}}};
-    android.rewardFloorData = {{{"local/reward/high", "local/reward/low"}}};
-    android.rewardedInterstitialFloorData = {{{"local/rewarded_interstitial"}}};
     AdMob_Manager::PlatformData data;
-    data.AndroidAdData = android;
-    data.ThirdPartyAndroidAdData = android;
-    data.IosAdData = android;
+    data.AndroidAdData = LocalAdUnitsOf("local");
+    data.ThirdPartyAndroidAdData = LocalAdUnitsOf("local-3p");
+    data.IosAdData = LocalAdUnitsOf("local-ios");
     return data;
 }
 
@@ -163,12 +170,15 @@ void BuildManagers(SceneBuild& build) {
 
     build.ads = Manager<AdMob_Manager>("AdMob_Manager");
     build.ads->platformAdData = LocalAdUnits();
-    // Adverts are opt-in on this machine ("ads.enabled"): the recorded runs and the game-flow tests
-    // ride without them.
-    build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", false);
+    // Adverts run as the game ships; "ads.enabled" false switches the ad manager off.
+    build.ads->enableAdMob = engine::Settings::GetBool("ads.enabled", true);
     Manager<PersonalisationManager>("PersonalisationManager");
     Manager<RewardAdManager>("RewardAdManager");
-    Manager<IAS_Manager>("IAS_Manager");
+    auto* promotionManager = Manager<IAS_Manager>("IAS_Manager");
+    engine::GameObject& promotion = promotionManager->gameObject();
+    build.promotionFrames = promotion.AddComponent<IASFrameLoader>();
+    promotionManager->frameLoader = build.promotionFrames;
+    build.promotionLinks = promotion.AddComponent<IASLinkOpener>();
     BuildServices(build);
 }
 

@@ -2,6 +2,7 @@
 // impact, smoke, fire and explosion effects and the burnt paint from effects.json, the driver names
 // from drivers.json, and the shared impact sound. Each city's road network is built with the city
 // (SceneMaps.cpp calls BuildTrafficNetwork).
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/engine/Layers.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Prefab.h"
+#include "platform/engine/Settings.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "scene/SceneBuild.h"
@@ -28,6 +30,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int MapsWithTraffic = 3;  // map ids 0 to 2; the garage has none
+constexpr const char* TrafficPoolSizeSetting = "traffic.pool_size";
 
 engine::Color ToColor(const json& value, engine::Color fallback) {
     if (!value.is_array() || value.size() < 3) return fallback;
@@ -136,6 +139,9 @@ void BuildTraffic(SceneBuild& build) {
     if (!TrafficContentFile::Load(build.content.contentDirectory + "/traffic.json", *traffic, templates,
                                   error))
         engine::Log::Error("Scene: {}; the cities have no traffic.", error);
+    // The pool's size can be set for a run (0: no traffic at all), for measuring a city at rest.
+    traffic->maxVehiclePoolSize =
+        std::max(0, engine::Settings::GetInt(TrafficPoolSizeSetting, traffic->maxVehiclePoolSize));
     LoadVehicleTemplates(templates, *traffic);
     LoadEffects(build, *traffic);
     LoadDriverNames(build, *traffic);

@@ -8,6 +8,7 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenAlpha.h"
+#include "scene/AdvertTile.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/RatingPopupManager.h"
@@ -56,6 +57,8 @@ void BuildLoadingScreen(SceneBuild& build) {
     pulse->to = 0.25f;
     pulse->duration = 0.8f;
     pulse->style = engine::Tween::Style::PingPong;
+    // The slot's main advert, at the right while the city loads.
+    MakeAdvertTile(build, root, "Advert", 0, 220, 460, -10);
     EndScreen(build, screen);
 }
 
@@ -143,8 +146,8 @@ void BuildRatingScreen(SceneBuild& build) {
         screen.Highlight(button, star == 5);
         if (build.rating) build.rating->innerFilledStarSprites[star - 1] = button.icon;
     }
-    ui::Button submit =
-        ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76, Action::RatingSubmit);
+    ui::Button submit = ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76,
+                                         Action::RatingSubmit);
     screen.Highlight(submit);
     if (build.rating) {
         build.rating->ratingLabel = body;

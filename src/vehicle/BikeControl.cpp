@@ -24,6 +24,9 @@ using engine::Mathf::MoveTowards;
 namespace {
 
 constexpr float MphPerMetrePerSecond = 2.23694f;
+// Lean and self-righting corrections smaller than this are not applied: they could not be seen, and a
+// bike standing upright is left still, so that its body can fall asleep.
+constexpr float NegligibleLeanDegrees = 1e-3f;
 
 // v += (target - v) * clamp01(rate * dt), kept in a source's 0..1; silent while paused.
 void FadeVolume(engine::AudioSource& source, float target, float rate, float dt, bool paused) {
@@ -261,7 +264,8 @@ void BikeControl::LeanAndSelfRight(float dt) {
     DeltaRotation1 = Quaternion::Euler(0, 0, (MotorRotation - z) * dt);
     const bool onGround = GroundedOrTouching();
     if (onGround) {
-        body->MoveRotation(body->rotation() * DeltaRotation1);
+        if (engine::Mathf::Abs(MotorRotation - z) >= NegligibleLeanDegrees)
+            body->MoveRotation(body->rotation() * DeltaRotation1);
         TimeOffGround = 0;
     } else {
         TimeOffGround += dt;
@@ -269,7 +273,8 @@ void BikeControl::LeanAndSelfRight(float dt) {
     ActiveBikeTiltControl = MoveTowards(ActiveBikeTiltControl, BikeTiltControl, 5 * dt);
     const float pitch = onGround ? 0 : -ActiveBikeTiltControl;
     const float roll = onGround ? -10 * z * dt : 0;
-    body->MoveRotation(body->rotation() * Quaternion::Euler(pitch, 0, roll));
+    if (!onGround || engine::Mathf::Abs(z) >= NegligibleLeanDegrees)
+        body->MoveRotation(body->rotation() * Quaternion::Euler(pitch, 0, roll));
 }
 
 void BikeControl::ApplyThrottleAndBrake(const FrameInput& input) {

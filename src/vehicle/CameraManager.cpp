@@ -65,7 +65,8 @@ constexpr float OrbitDepth = 2;
 constexpr float OrbitPullIn = 0.35f;
 constexpr float OrbitBlendRate = 3;
 constexpr float GarageRadius = 2, RiderSelectRadius = 2.5f;
-constexpr float GarageLookLift = 0.5f, RiderSelectLookLift = 1;
+// The rider stands lower in the view than the bike: the menus' title sits above the figure's head.
+constexpr float GarageLookLift = 0.5f, RiderSelectLookLift = 1.25f;
 constexpr float WorkshopLookOffset = 0.25f;
 
 // Manual control.

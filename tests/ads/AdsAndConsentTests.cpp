@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ads/AdMob_Manager.h"
+#include "ads/AdsFixture.h"
 #include "ads/PersonalisationManager.h"
 #include "ads/RewardAdManager.h"
 #include "core/GameManager.h"
@@ -15,37 +16,15 @@
 #include "platform/sdk/LocalConsentService.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/widgets/Overlay.h"
-#include "scene/MainSceneFixture.h"
+#include "services/FirebaseManager.h"
 #include "ui/ClickLockManager.h"
 
 namespace {
 
-using testing_support::MainSceneFixture;
+using testing_support::Ads;
 using Screen = ScreenManager::ScreenType;
 using engine::LocalAdNetwork;
 using engine::LocalConsentService;
-
-class Ads : public MainSceneFixture {
-protected:
-    void SetUp() override {
-        MainSceneFixture::SetUp();
-        engine::Settings::Override("ads.enabled", "true");
-        engine::Application::SetReachabilityProvider(
-            [] { return engine::NetworkReachability::ReachableViaLocalAreaNetwork; });
-    }
-    static AdMob_Manager& Manager() { return *AdMob_Manager::instance; }
-    static LocalAdNetwork& Network() { return LocalAdNetwork::Get(); }
-    static std::vector<std::string> UnitsAsked(engine::AdNetwork::Format format) {
-        std::vector<std::string> units;
-        for (const auto& request : Network().requests())
-            if (request.format == format) units.push_back(request.adUnitId);
-        return units;
-    }
-    static Screen Active() { return ScreenManager::instance->activeScreen; }
-    bool AdsReady() {
-        return RunUntil([] { return AdMob_Manager::instance->isAdMobInitialized; }, 3);
-    }
-};
 
 TEST_F(Ads, AnInterstitialThatNeverFillsRetriesDownItsFloorsOnTheWidingScheduleAndStopsAfterSixteenLoads) {
     engine::Settings::Override("ads.fill_rate", "0");
@@ -86,7 +65,7 @@ TEST_F(Ads, EveryRequestCarriesTheGrantAsNpaAndTheAdapterConsent) {
         ASSERT_TRUE(request.request.adapterConsent);
         EXPECT_TRUE(request.request.adapterConsent->dataUseConsent);
         EXPECT_EQ(request.request.adapterConsent->gdprConsentString, "1");
-        EXPECT_TRUE(request.request.adapterConsent->userId.empty());
+        EXPECT_EQ(request.request.adapterConsent->userId, FirebaseManager::instance->persistantUserId);
     }
 }
 

@@ -32,19 +32,29 @@ std::vector<nlohmann::json> Ride(const std::string& script, int& status, std::st
     return bike;
 }
 
-TEST(BikeRide, FullThrottleFromTheSpawnPointStaysUprightAndPasses60) {
-    int status = 0;
-    std::string errors;
-    const auto states = Ride(
+// Straight rides that must stay upright all the way: from the spawn point at once, and after the bike
+// has stood still long enough for its body to fall asleep (the throttle must wake it at once).
+TEST(BikeRide, FullThrottleStaysUprightFromTheSpawnPointAndAfterStandingStill) {
+    const char* scripts[] = {
         "at 0 hold w 20\n"
         "at 20 expect bike.crashed false\n"
         "expect bike.mph > 60\n",
-        status, errors);
-    ASSERT_EQ(status, 0) << errors;
-    ASSERT_FALSE(states.empty());
-    for (const auto& bike : states) {
-        EXPECT_LT(std::abs(bike["lean"].get<float>()), 20) << bike.dump();
-        EXPECT_FALSE(bike["crashed"].get<bool>()) << bike.dump();
+        "at 6 expect bike.mph < 0.01\n"
+        "at 6 hold w 4\n"
+        "at 6.5 expect bike.mph > 2\n"
+        "at 10 expect bike.crashed false\n"
+        "expect bike.mph > 20\n",
+    };
+    for (const char* script : scripts) {
+        int status = 0;
+        std::string errors;
+        const auto states = Ride(script, status, errors);
+        ASSERT_EQ(status, 0) << script << errors;
+        ASSERT_FALSE(states.empty());
+        for (const auto& bike : states) {
+            EXPECT_LT(std::abs(bike["lean"].get<float>()), 20) << bike.dump();
+            EXPECT_FALSE(bike["crashed"].get<bool>()) << bike.dump();
+        }
     }
 }
 

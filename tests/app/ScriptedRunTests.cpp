@@ -81,13 +81,14 @@ at 2.0 quit
 }
 
 TEST_F(ScriptedRun, ARecordingReplaysIntoAFreshDataDirectoryToTheSameTrace) {
-    // Frame times that vary as a real run's do, the menus walked by --start, and input in the ride.
+    // Frame times that vary as a real run's do, the menus walked by --start (the level enter's
+    // interstitial closed by its tap), and input in the ride.
     const auto script = DrivoraRun::WriteFile(directory / "vary.txt", R"(
 frames 20 0.01
 frames 10 0.05
 frames 30 0.0166667
 frames 50 0.033
-frames 40 0.02
+frames 140 0.02
 at 1.5 hold w 0.5
 at 1.6 tap 1220 40
 at 1.7 key escape down

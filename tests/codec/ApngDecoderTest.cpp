@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/ApngFixtures.h"
 #include "platform/codec/PngFrameEncoder.h"
 #include "platform/render/PngCodec.h"
 
@@ -104,14 +105,9 @@ struct Animation {
 };
 
 TEST(ApngDecoder, ReproducesTheReferenceFramesPixelForPixel) {
-    struct Case {
-        const char* folder;
-        size_t frames;
-        float delay;
-    };
-    for (const Case& c : {Case{"a", 8, 0.1f}, Case{"b", 6, 0.15f}}) {
+    for (const ApngFixture& c : ApngFixtures) {
         SCOPED_TRACE(c.folder);
-        const std::string dir = std::string("tests/codec/fixtures/apng/") + c.folder + "/";
+        const std::string dir = c.Dir();
         const Bytes file = ReadFile(dir + "anim.png");
         auto decoder = ApngDecoder::Open(file);
         ASSERT_TRUE(decoder) << decoder.error();

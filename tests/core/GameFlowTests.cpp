@@ -99,10 +99,13 @@ TEST_F(GameFlow, LaunchShowsTheLoadingLockThenTheGarageWithTheSavedControls) {
 // ---- level enter -----------------------------------------------------------------------------------
 
 struct LevelEnterCase {
+    enum class Interstitial { Fills, NoFill, NeverAnswers };
     const char* name;
     bool interstitialWanted;
     bool televisionBuild;
-    bool ready, loading, wantedVisible;  // the interstitial slot as the ad manager reports it
+    Interstitial interstitial;  // how the local ad network answers the slot's loads
+    bool cancelWhileLoading;    // the advert is no longer wanted once the level enter asked for it
+    bool showsAdvert;
     bool topsUpFuel;
     float stillLoadingAt;  // seconds after the map button
     float inGameBy;
@@ -116,20 +119,43 @@ class LevelEnter : public GameFlow, public ::testing::WithParamInterface<LevelEn
 
 TEST_P(LevelEnter, WaitsAndTopsUpAsTheInterstitialAnswers) {
     const LevelEnterCase& c = GetParam();
+    using Interstitial = LevelEnterCase::Interstitial;
     AdMob_Manager& ads = *AdMob_Manager::instance;
-    ads.intIsReady[0] = c.ready;
-    ads.intIsLoading[0] = c.loading;
-    ads.intWantedVisible[0] = c.wantedVisible;
+    ASSERT_TRUE(RunUntil([&ads] { return ads.isAdMobInitialized; }, 2));
+    // The player closes a shown advert after half a second.
+    engine::Settings::Override("ads.auto_close_seconds", "0.5");
+    if (c.interstitial == Interstitial::NoFill) engine::Settings::Override("ads.fill_rate", "0");
+    if (c.interstitial == Interstitial::NeverAnswers)
+        engine::Settings::Override("ads.load_latency_frames", "100000");
+    // The slot loads again under this case's answers.
+    ads.DestroyInterstitialAd(0);
+    Frame();
+    ads.LoadInterstitialAd(false, false);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (c.interstitial == Interstitial::Fills) return bool(ads.intIsReady[0]);
+            if (c.interstitial == Interstitial::NeverAnswers) return bool(ads.intIsLoading[0]);
+            return !ads.intIsLoading[0] && !ads.intIsReady[0];
+        },
+        1));
     game->IsAndroidTVBuild = c.televisionBuild;
     game->InterstitialWanted = c.interstitialWanted;
     FuelManager::Instance->SetFuel(0.5f);
 
     game->EnterGame(0);
     EXPECT_EQ(Active(), Screen::Loading);
-    Run(c.stillLoadingAt);
+    if (c.cancelWhileLoading) {
+        Run(0.6f);
+        ASSERT_TRUE(ads.intWantedVisible[0]) << "the level enter asked for the advert";
+        ads.CancelInterstitialAd();
+        Run(c.stillLoadingAt - 0.6f);
+    } else {
+        Run(c.stillLoadingAt);
+    }
     EXPECT_EQ(Active(), Screen::Loading) << "entered too early";
     ASSERT_TRUE(RunUntil([] { return Active() == Screen::Ingame; }, c.inGameBy - c.stillLoadingAt))
         << "too late";
+    EXPECT_EQ(game->AnalyticsTotalInterstitialImpressions, c.showsAdvert ? 1 : 0);
     EXPECT_FLOAT_EQ(FuelManager::Instance->RemainingFuel, c.topsUpFuel ? 1.25f : 0.5f);
     EXPECT_EQ(game->ActiveMapID, 0);
     EXPECT_FALSE(game->IsPaused);
@@ -137,21 +163,27 @@ TEST_P(LevelEnter, WaitsAndTopsUpAsTheInterstitialAnswers) {
     EXPECT_EQ(CameraManager::Instance->CurrentCameraMode, CameraManager::CameraMode::Ingame);
 }
 
+using Interstitial = LevelEnterCase::Interstitial;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LevelEnter,
     ::testing::Values(
         // 0.5 s, 0.5 s, then the settling frames.
-        LevelEnterCase{"NoInterstitial", false, false, false, false, false, false, 0.95f, 1.6f},
-        // Loaded: end of frame, 0.5 s, the top-up.
-        LevelEnterCase{"InterstitialReady", true, false, true, false, false, true, 0.95f, 1.6f},
-        // Failed to load: as if it were ready.
-        LevelEnterCase{"InterstitialFailed", true, false, false, false, false, true, 0.95f, 1.6f},
+        LevelEnterCase{"NoInterstitial", false, false, Interstitial::Fills, false, false, false, 0.95f, 1.6f},
+        // Loaded: end of frame, 0.5 s, the top-up; the wait screen (1 s) and the advert (closed after
+        // 0.5 s) hold the loading screen until the close.
+        LevelEnterCase{"InterstitialReady", true, false, Interstitial::Fills, false, true, true, 1.95f, 2.7f},
+        // Failed to load: as if it were ready, without an advert.
+        LevelEnterCase{"InterstitialFailed", true, false, Interstitial::NoFill, false, false, true, 0.95f,
+                       1.6f},
         // Never loads and the player expects it: 3 s of waiting, then on without a top-up.
-        LevelEnterCase{"InterstitialSlowWanted", true, false, false, true, true, false, 3.45f, 4.1f},
+        LevelEnterCase{"InterstitialSlowWanted", true, false, Interstitial::NeverAnswers, false, false, false,
+                       3.45f, 4.1f},
         // Never loads and is not wanted on screen any more: 3 s, 0.5 s, the top-up.
-        LevelEnterCase{"InterstitialSlowUnwanted", true, false, false, true, false, true, 3.95f, 4.6f},
+        LevelEnterCase{"InterstitialSlowUnwanted", true, false, Interstitial::NeverAnswers, true, false, true,
+                       3.95f, 4.6f},
         // A television build never waits for an interstitial and has no fuel to top up.
-        LevelEnterCase{"TelevisionBuild", true, true, true, false, false, false, 0.95f, 1.6f}),
+        LevelEnterCase{"TelevisionBuild", true, true, Interstitial::Fills, false, false, false, 0.95f, 1.6f}),
     [](const ::testing::TestParamInfo<LevelEnterCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GameFlow, LevelEnterWaitsWhileTheInterstitialWaitScreenShows) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "physics/PhysicsScene.h"
+#include "platform/engine/Layers.h"
 #include "platform/engine/Time.h"
 #include "platform/physics/Physics.h"
 
@@ -269,6 +270,62 @@ TEST_F(RigidbodyTest, RestingBodiesFollowTheSimulationAgainOnceWoken) {
         EXPECT_NEAR(Vector3::Distance(body->transform().position(), body->position()), 0, 1e-4f)
             << body->gameObject().name;
     }
+}
+
+// A step only looks at what was moved since the last one; what the game does by hand to resting
+// bodies and static colliders must still reach the simulation.
+TEST_F(RigidbodyTest, WhatTheGameDoesToRestingThingsStillReachesTheSimulation) {
+    Ground(0);
+    Rigidbody* crate = DynamicBox("crate", {0, 0.5f, 0});
+    GameObject* lid = GameObject::Create("lid", &crate->transform());
+    lid->transform().SetLocalPosition({0, 1, 0});
+    lid->AddComponent<engine::BoxCollider>()->SetSize({1, 0.2f, 1});
+    Rigidbody* carrier = DynamicBox("carrier", {10, 0.5f, 0});
+    Rigidbody* rider = DynamicBox("rider", {10, 2, 0}, {0.2f, 0.2f, 0.2f});
+    rider->transform().SetParent(&carrier->transform());
+    rider->SetIsKinematic(true);
+    GameObject* post = GameObject::Create("post");
+    post->transform().SetPosition({20, 1, 0});
+    post->AddComponent<engine::BoxCollider>();
+    Step(200);
+    ASSERT_TRUE(crate->IsSleeping());
+    ASSERT_TRUE(carrier->IsSleeping());
+    ASSERT_TRUE(rider->IsSleeping());
+    engine::RaycastHit hit;
+
+    // The sleeping crate moved by hand, and its child collider raised on its own.
+    crate->transform().SetPosition({0, 0.5f, 5});
+    lid->transform().SetLocalPosition({0, 2, 0});
+    Step();
+    EXPECT_NEAR(crate->position().z, 5, 1e-3f);
+    ASSERT_TRUE(engine::Physics::Raycast({0, 10, 5}, Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "lid");
+    EXPECT_NEAR(hit.point.y, 2.6f, 2e-3f);
+
+    // A layer change of a resting collider, and of a static one.
+    lid->SetLayer(engine::Layers::NameToLayer("Ignore Raycast"));
+    post->SetLayer(engine::Layers::NameToLayer("Ignore Raycast"));
+    engine::Physics::SyncTransforms();
+    ASSERT_TRUE(engine::Physics::Raycast({0, 10, 5}, Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "crate");
+    EXPECT_FALSE(engine::Physics::Raycast({20, 10, 0}, Vector3::down, hit, 8.6f));
+
+    // The static post moved by hand.
+    post->SetLayer(0);
+    post->transform().SetPosition({30, 1, 0});
+    engine::Physics::SyncTransforms();
+    ASSERT_TRUE(engine::Physics::Raycast({30, 10, 0}, Vector3::down, hit));
+    EXPECT_EQ(hit.collider->gameObject().name, "post");
+
+    // A sleeping kinematic child rides along with the body that carries it.
+    carrier->SetVelocity({4, 0, 0});
+    Step(25);
+    EXPECT_GT(carrier->position().x, 11);
+    // A step behind while it is carried (a step at 4 m/s is 8 cm), where it is carried once it stops.
+    EXPECT_LT(Vector3::Distance(rider->position(), rider->transform().position()), 0.1f);
+    EXPECT_NEAR(rider->transform().position().x, carrier->transform().position().x, 0.05f);
+    Step(150);
+    EXPECT_LT(Vector3::Distance(rider->position(), rider->transform().position()), 1e-3f);
 }
 
 TEST_F(RigidbodyTest, WithoutCollisionDetectionABodyFallsThroughButCastsStillHitIt) {

@@ -120,6 +120,38 @@ TEST_F(WheelColliderTest, ACarSettlesAtItsSuspensionRestHeight) {
     }
 }
 
+// A parked car leaves the steps' work: it sleeps where it stands, wheels and all, until its driver
+// does something; then it drives off in the same step.
+TEST_F(WheelColliderTest, AParkedCarSleepsWithItsWheelsAndTheDriverWakesItAtOnce) {
+    Road();
+    Rigidbody* car = Car({0, 0.45f, 0});
+    Drive(0, 100);
+    Step(200);
+    ASSERT_TRUE(car->IsSleeping());
+    const Vector3 parked = car->position();
+    Step(50);
+    EXPECT_TRUE(car->IsSleeping());
+    EXPECT_EQ(car->position().x, parked.x);
+    EXPECT_EQ(car->position().y, parked.y);
+    EXPECT_EQ(car->position().z, parked.z);
+    WheelCollider::Hit hit;
+    EXPECT_TRUE(wheels[2]->GetGroundHit(hit)) << "a sleeping wheel keeps its ground";
+
+    Drive(500, 0);
+    Step();
+    EXPECT_FALSE(car->IsSleeping());
+    Step(25);
+    EXPECT_GT(Forward(*car), 1);
+
+    // Parked again, a turn of the wheel alone wakes it too.
+    Drive(0, 100);
+    Step(300);
+    ASSERT_TRUE(car->IsSleeping());
+    wheels[0]->steerAngle = 10;
+    Step();
+    EXPECT_FALSE(car->IsSleeping());
+}
+
 TEST_F(WheelColliderTest, MotorTorqueAcceleratesTheCarAndSpinsTheWheels) {
     Road();
     Rigidbody* car = Car({0, 0.45f, 0});

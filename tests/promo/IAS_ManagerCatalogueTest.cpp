@@ -44,8 +44,10 @@ protected:
     }
     ~CatalogueTest() override { engine::Settings::ResetForTests(); }
     bool Merge(const std::string& body, const std::optional<AdJsonFileData>& cached = std::nullopt) {
-        error.clear();
-        return manager->MergeCatalogue(body, cached, true, error, anyNew);
+        const IAS_Manager::MergeOutcome outcome = manager->MergeCatalogue(body, cached, true);
+        error = outcome.report.empty() ? outcome.line : outcome.report;
+        anyNew = outcome.anyNew;
+        return outcome.kind == IAS_Manager::MergeOutcome::Kind::Merged;
     }
     std::string Letters(Size size, int offsets) {
         std::string out;

@@ -1,5 +1,6 @@
 // The player's path through the whole game, headless, by tapping the buttons where they are drawn and
-// pressing the back key: launch -> garage -> workshop -> level select -> map 0 -> pause -> garage,
+// pressing the back key: launch -> garage -> workshop -> level select -> the interstitial, closed ->
+// map 0 -> pause -> garage,
 // the rider select and back, and quitting from the quit screen.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "core/SaveDataManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/KeyCode.h"
+#include "platform/sdk/LocalAdNetwork.h"
 #include "platform/widgets/Label.h"
 #include "scene/MainSceneFixture.h"
 #include "ui/MessagePopupManager.h"
@@ -37,6 +39,13 @@ TEST_F(EndToEnd, LaunchGarageWorkshopLevelSelectMapPauseGarage) {
     Tap(Screen::LevelSelect, "TOWNSCAPE");
     EXPECT_EQ(Active(), Screen::Loading);
     EXPECT_TRUE(game.InterstitialWanted);
+    // The interstitial comes up behind its wait screen, and the player closes it.
+    engine::LocalAdNetwork& ads = engine::LocalAdNetwork::Get();
+    ASSERT_TRUE(RunUntil([&ads] { return ads.showingAd() != 0; }, 5));
+    EXPECT_EQ(Active(), Screen::Loading);
+    TapOverlay(ads.OverlayItemOf(ads.showingAd()));
+    EXPECT_EQ(ads.showingAd(), 0);
+    EXPECT_EQ(game.AnalyticsTotalInterstitialImpressions, 1);
     // First launch: the control chooser comes up over the paused game, and ends on the pause screen.
     ASSERT_TRUE(RunUntil([] { return IsActive(Screen::ControlSelect); }, 5));
     EXPECT_EQ(game.ActiveMapID, 0);

@@ -23,6 +23,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/storage/PreferenceStore.h"
+#include "platform/widgets/Overlay.h"
 #include "platform/widgets/Widget.h"
 #include "platform/widgets/WidgetEvents.h"
 #include "platform/widgets/WidgetRoot.h"
@@ -41,9 +42,9 @@ protected:
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         // The process id keeps two checkouts' suites running at once out of each other's way.
-        dataDirectory_ = std::filesystem::path(::testing::TempDir()) / "drivora-scene" /
-                         (std::string(test->test_suite_name()) + "." + test->name() + "." +
-                          std::to_string(::getpid()));
+        dataDirectory_ =
+            std::filesystem::path(::testing::TempDir()) / "drivora-scene" /
+            (std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(dataDirectory_);
         std::filesystem::create_directories(dataDirectory_);
 
@@ -128,6 +129,17 @@ protected:
     }
     void Tap(Screen type, std::string_view path) {
         Tap(Find(type, path));
+        Frame();
+    }
+    // Taps a button of what the overlay shows (a form's button, a full-screen advert's close button)
+    // where it is drawn.
+    void TapOverlay(engine::Overlay::ItemId item, size_t index = 0) {
+        const engine::Rect area = engine::Overlay::Get().GetButtonRect(item, index);
+        ASSERT_GT(area.width, 0) << "the overlay shows no such button";
+        const engine::Vector2 pixel{area.x + area.width / 2, static_cast<float>(engine::Screen::height()) -
+                                                                 (area.y + area.height / 2)};
+        engine::WidgetEvents::Touch(0, engine::WidgetEvents::Phase::Began, pixel);
+        engine::WidgetEvents::Touch(0, engine::WidgetEvents::Phase::Ended, pixel);
         Frame();
     }
     // A key pressed and released, seen by the game in the next frame.

@@ -233,6 +233,28 @@ TEST_F(BikeControlTest, FullThrottleStaysUprightAndTurnsLeanIntoTheCorner) {
     EXPECT_FALSE(bike->Crashed);
 }
 
+// Standing still, the bike's body falls asleep (its steps cost next to nothing); the throttle
+// wakes it and it rides off at once.
+TEST_F(BikeControlTest, StandingStillTheBikeSleepsAndTheThrottleRidesOffAtOnce) {
+    Street();
+    SpawnBike();
+    Simulate(4);
+    ASSERT_TRUE(Body().IsSleeping());
+    const Vector3 standing = Body().position();
+    Simulate(1);
+    EXPECT_TRUE(Body().IsSleeping());
+    EXPECT_EQ((Body().position() - standing).sqrMagnitude(), 0);
+    EXPECT_GT(Uprightness(), 0.99f);
+
+    Drive(1);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Body().IsSleeping()) << "the first step with the throttle open wakes it";
+    Simulate(1);
+    EXPECT_GT(Speed(), 5);
+    EXPECT_GT(Uprightness(), 0.99f);
+}
+
 TEST_F(BikeControlTest, WheelieLiftsTheFront) {
     Street();
     SpawnBike();

@@ -115,7 +115,7 @@ TEST_F(CameraDrag, TheOrbitStandsAtItsRadiusAndLooksAtTheShowroomTarget) {
         float radius;
         float lift;
     };
-    for (const Case& c : {Case{CameraMode::Garage, 2, 0.5f}, Case{CameraMode::RiderSelect, 2.5f, 1}}) {
+    for (const Case& c : {Case{CameraMode::Garage, 2, 0.5f}, Case{CameraMode::RiderSelect, 2.5f, 1.25f}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         camera->SetCameraMode(c.mode, false);
         camera->ResetManualCameraMovement(true);

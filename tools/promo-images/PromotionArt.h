@@ -1,10 +1,12 @@
-// The promotion images of the dev server, drawn in code: a sky gradient, a road and a rider on a
-// bike in each advert's own colours. The set mixes still images with and without power-of-two sides
-// and animated ones (the bike rides across the frame), so every caching and decoding path has a case.
+// The promotion images of the dev server, drawn in code: a sky gradient over a skyline, a road, a
+// rider on a bike in each advert's own colours, the game's name and a play button. The set mixes still images
+// with and without power-of-two sides and animated ones (the bike rides across the frame), so every caching
+// and decoding path has a case.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ApngWriter.h"
@@ -21,8 +23,9 @@ struct PromotionImage {
 
 class PromotionArt {
 public:
-    // One frame of the picture with colour scheme `palette`, the bike `progress` (0..1) across it.
-    static RgbaImage Draw(int width, int height, int palette, float progress);
+    // One frame of the picture with colour scheme `palette`, the bike `progress` (0..1) across it,
+    // `title` (capital letters and spaces) across the top and a play button on the road.
+    static RgbaImage Draw(int width, int height, int palette, float progress, std::string_view title);
     // The whole set, encoded.
     static std::vector<PromotionImage> Set();
 };

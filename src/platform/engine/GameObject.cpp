@@ -12,6 +12,13 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
+void GameObject::SetLayer(int layer) {
+    const int valid = layer >= 0 && layer < 32 ? layer : 0;
+    if (valid == layer_) return;
+    layer_ = valid;
+    transform_.NotifyObservers();
+}
+
 GameObject* GameObject::Create(std::string name, Transform* parent) {
     auto* object = new GameObject(std::move(name));
     Runtime::Current().RegisterObject(*object, parent);

@@ -28,7 +28,7 @@ public:
     std::string tag = "Untagged";
 
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer >= 0 && layer < 32 ? layer : 0; }
+    void SetLayer(int layer);
     bool CompareTag(std::string_view other) const { return tag == other; }
 
     Transform& transform() { return transform_; }

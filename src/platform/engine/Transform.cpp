@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/TransformObserver.h"
 
 namespace engine {
 
@@ -118,8 +119,22 @@ bool Transform::IsChildOf(const Transform& other) const {
 
 // ---- pose ----------------------------------------------------------------------------------------
 
+void Transform::AddObserver(TransformObserver& observer) {
+    observers_.push_back(&observer);
+}
+
+void Transform::RemoveObserver(TransformObserver& observer) {
+    const auto found = std::find(observers_.begin(), observers_.end(), &observer);
+    if (found != observers_.end()) observers_.erase(found);
+}
+
+void Transform::NotifyObservers() const {
+    for (TransformObserver* observer : observers_) observer->OnTransformChanged();
+}
+
 void Transform::MarkDirty() {
     hasChanged = true;
+    if (!observers_.empty()) NotifyObservers();
     if (worldDirty_) return;  // descendants are already dirty
     worldDirty_ = true;
     for (Transform* child : children_) child->MarkDirty();

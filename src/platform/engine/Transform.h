@@ -15,6 +15,7 @@
 namespace engine {
 
 class GameObject;
+class TransformObserver;
 
 class Transform {
 public:
@@ -85,6 +86,11 @@ public:
     // Set by every change of the pose; cleared by whoever consumes it (the physics layer).
     bool hasChanged = true;
 
+    // ---- observers, told of every change of the pose and of the object's layer
+    void AddObserver(TransformObserver& observer);
+    void RemoveObserver(TransformObserver& observer);
+    void NotifyObservers() const;
+
 private:
     friend class GameObject;
     friend class Runtime;
@@ -95,6 +101,7 @@ private:
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<TransformObserver*> observers_;
     Vector3 localPosition_ = Vector3::zero;
     Quaternion localRotation_ = Quaternion::identity;
     Vector3 localScale_ = Vector3::one;

@@ -44,6 +44,11 @@ void Collider::RebuildShape() {
     }
 }
 
+void Collider::OnTransformChanged() {
+    if (!registered_) return;
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->QueueSync(*this);
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     if (registered_) return body_;
     return gameObject().GetComponentInParent<Rigidbody>();

@@ -12,6 +12,7 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/TransformObserver.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/PhysicMaterial.h"
 
@@ -24,7 +25,7 @@ namespace engine {
 class Rigidbody;
 class TriangleGrid;
 
-class Collider : public Component {
+class Collider : public Component, private TransformObserver {
 public:
     ~Collider() override;
 
@@ -65,6 +66,9 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
 
+    // The world synchronises the collider (or its body) at its next step.
+    void OnTransformChanged() override;
+
     bool isTrigger_ = false;
     PhysicMaterial material_;
 
@@ -80,6 +84,7 @@ private:
     Vector3 builtScale_;
     int builtLayer_ = 0;
     Transform* builtParent_ = nullptr;
+    bool syncQueued_ = false;  // a static collider waiting for the next synchronisation
 };
 
 }  // namespace engine

@@ -21,13 +21,12 @@
 namespace engine {
 namespace {
 
-bool AcceptsObject(const QueryFilter& filter, const btCollisionObject* object, bool gridsApart) {
+bool AcceptsObject(const QueryFilter& filter, const btCollisionObject* object) {
     if (object->getUserIndex() == PhysicsWorld::kBodyObject) {
         const auto* body = static_cast<const Rigidbody*>(object->getUserPointer());
         return body != filter.ignoredBody && (body->solidLayerMask() & filter.layerMask) != 0;
     }
     const auto* collider = static_cast<const Collider*>(object->getUserPointer());
-    if (gridsApart && collider->triangleGrid()) return false;
     return filter.Accepts(*collider);
 }
 
@@ -176,11 +175,16 @@ public:
     // exactly (Bullet's convex casts drift by centimetres on large shapes); the rest go to Bullet.
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!AcceptsObject(filter_, object, true)) return false;
+        if (!AcceptsObject(filter_, object)) return false;
         if (object->getUserIndex() != PhysicsWorld::kBodyObject) {
             auto* collider = static_cast<Collider*>(object->getUserPointer());
-            if (!IsPrimitive(*collider->shape())) return true;
-            CastPrimitive(*collider);
+            if (collider->triangleGrid()) {
+                CastGrid(*collider);
+            } else if (IsPrimitive(*collider->shape())) {
+                CastPrimitive(*collider);
+            } else {
+                return true;
+            }
             return false;
         }
         bool others = false;
@@ -232,28 +236,26 @@ public:
         keeper_.Keep(hit);
     }
 
-    // Rays through the static meshes' grids, into the same nearest-first list.
-    void CastGrids(const PhysicsWorld& world) {
-        for (Collider* collider : world.gridMeshes()) {
-            if (!filter_.Accepts(*collider)) continue;
-            const Pose& place = collider->placement();
-            const Quaternion inverse = Quaternion::Inverse(place.rotation);
-            const float reach = keeper_.full() ? keeper_.farthest() : length_;
-            float distance = 0;
-            Vector3 normal;
-            int triangle = -1;
-            if (!collider->triangleGrid()->Raycast(inverse * (origin_ - place.position), inverse * direction_,
-                                                   reach, distance, normal, triangle)) {
-                continue;
-            }
-            RaycastHit hit;
-            hit.distance = distance;
-            hit.point = origin_ + direction_ * distance;
-            hit.normal = place.rotation * normal;
-            hit.collider = collider;
-            hit.triangleIndex = triangle;
-            keeper_.Keep(hit);
+    // A ray through a static mesh's grid, into the same nearest-first list; the broadphase hands over
+    // only the meshes whose boxes the ray crosses.
+    void CastGrid(Collider& collider) const {
+        const Pose& place = collider.placement();
+        const Quaternion inverse = Quaternion::Inverse(place.rotation);
+        const float reach = keeper_.full() ? keeper_.farthest() : length_;
+        float distance = 0;
+        Vector3 normal;
+        int triangle = -1;
+        if (!collider.triangleGrid()->Raycast(inverse * (origin_ - place.position), inverse * direction_,
+                                              reach, distance, normal, triangle)) {
+            return;
         }
+        RaycastHit hit;
+        hit.distance = distance;
+        hit.point = origin_ + direction_ * distance;
+        hit.normal = place.rotation * normal;
+        hit.collider = &collider;
+        hit.triangleIndex = triangle;
+        keeper_.Keep(hit);
     }
 
     int count() const { return keeper_.count(); }
@@ -271,7 +273,7 @@ public:
         : filter_(filter), keeper_(hits), length_(length) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return AcceptsObject(filter_, static_cast<const btCollisionObject*>(proxy->m_clientObject), false);
+        return AcceptsObject(filter_, static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
@@ -335,7 +337,6 @@ int CastRay(const PhysicsWorld& world, Vector3 origin, Vector3 direction, float 
     RayCollector collector(filter, hits, origin, direction, maxDistance);
     const Vector3 end = origin + direction * maxDistance;
     world.collisionWorld().rayTest(ToBullet(origin), ToBullet(end), collector);
-    collector.CastGrids(world);
     DrawCast(world, origin, direction, maxDistance, 0, hits.first(collector.count()));
     return collector.count();
 }

@@ -26,6 +26,8 @@ namespace {
 // Poses the game sets closer than this to what the world wrote are rounding, not moves.
 constexpr float kMoveTolerance = 1e-3f;
 constexpr float kTurnTolerance = 1e-3f;
+// Differences between poses of a kinematic body that only rounding makes (metres, radians).
+constexpr float kRoundingTolerance = 1e-5f;
 // Contacts sliding slower than this use the static friction coefficient.
 constexpr float kStaticFrictionSpeed = 0.1f;
 constexpr int kDefaultSolverIterations = 10;
@@ -99,6 +101,17 @@ bool OnContactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrap
         point.m_contactPointFlags |= BT_CONTACT_FLAG_HAS_CONTACT_ERP;
     }
     return true;
+}
+
+// Bullet's rule for the kinematic bodies in its world, applied to those kept out of it: a body still
+// for the deactivation time falls asleep, one that moved stays awake.
+void FallAsleepWhenStill(btRigidBody& body, float step) {
+    body.updateDeactivation(step);
+    if (body.wantsSleeping()) {
+        body.setActivationState(ISLAND_SLEEPING);
+    } else if (body.getActivationState() != DISABLE_DEACTIVATION) {
+        body.setActivationState(ACTIVE_TAG);
+    }
 }
 
 // Solid colliders of a body may sit on different layers: each pair of compound children is checked.
@@ -209,8 +222,9 @@ PhysicsWorld::~PhysicsWorld() {
         while (!body.children_.empty()) RemoveCollider(*body.children_.back());
         while (!body.triggers_.empty()) RemoveCollider(*body.triggers_.back());
         while (!body.wheels_.empty()) RemoveCollider(*body.wheels_.back());
-        native_->world.removeRigidBody(&body.native());
-        body.registered_ = false;
+        if (body.inNativeWorld_) native_->world.removeRigidBody(&body.native());
+        body.transform().RemoveObserver(body);
+        body.registered_ = body.syncQueued_ = body.maybeAwake_ = body.inNativeWorld_ = false;
         bodies_.pop_back();
     }
     gContactAddedCallback = nullptr;
@@ -306,6 +320,7 @@ void PhysicsWorld::Attach(Collider& collider) {
     const Transform& transform = collider.transform();
     collider.registered_ = true;
     collider.body_ = body;
+    collider.transform().AddObserver(collider);
     collider.builtLayer_ = collider.gameObject().layer();
     collider.builtParent_ = transform.parent();
     collider.builtScale_ = AbsoluteScale(transform);
@@ -339,11 +354,10 @@ void PhysicsWorld::Attach(Collider& collider) {
             return;
         }
         standalone_.push_back(&collider);
+        QueueSync(collider);
         const auto* mesh = dynamic_cast<const MeshCollider*>(&collider);
-        if (mesh && !mesh->convex()) {
+        if (mesh && !mesh->convex())
             collider.grid_ = std::make_unique<TriangleGrid>(*mesh->mesh(), collider.builtScale_);
-            gridMeshes_.push_back(&collider);
-        }
         return;
     }
 
@@ -357,20 +371,25 @@ void PhysicsWorld::Attach(Collider& collider) {
     body->children_.push_back(&collider);
     RefreshChildLayers(*body);
     body->UpdateMassProperties();
-    native_->world.updateSingleAabb(&body->native());
+    UpdateNativeMembership(*body);
+    if (body->inNativeWorld_) native_->world.updateSingleAabb(&body->native());
     body->WakeUp();
 }
 
 void PhysicsWorld::Detach(Collider& collider) {
     if (!collider.registered_) return;
     Rigidbody* body = collider.body_;
+    collider.transform().RemoveObserver(collider);
+    if (collider.syncQueued_) {
+        std::erase(collidersToSync_, &collider);
+        collider.syncQueued_ = false;
+    }
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
         if (body) std::erase(body->wheels_, wheel);
     } else if (collider.object_) {
         native_->world.removeCollisionObject(collider.object_.get());
         std::erase(body ? body->triggers_ : standalone_, &collider);
         collider.object_.reset();
-        if (collider.grid_) std::erase(gridMeshes_, &collider);
         collider.grid_.reset();
     } else if (collider.childIndex_ >= 0) {
         // The compound moves its last child into the freed place.
@@ -381,7 +400,8 @@ void PhysicsWorld::Detach(Collider& collider) {
         if (index < static_cast<int>(body->children_.size())) body->children_[index]->childIndex_ = index;
         RefreshChildLayers(*body);
         body->UpdateMassProperties();
-        if (body->registered_) native_->world.updateSingleAabb(&body->native());
+        UpdateNativeMembership(*body);
+        if (body->inNativeWorld_) native_->world.updateSingleAabb(&body->native());
         body->WakeUp();
     }
     collider.shape_.reset();
@@ -411,8 +431,10 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     native.setAngularVelocity(btVector3(0, 0, 0));
     body.renderFrom_ = body.renderTo_ = body.lastWritten_ = pose;
     body.depth_ = Depth(body.transform());
-    native_->world.addRigidBody(&native);
     bodies_.push_back(&body);
+    if (!body.isKinematic()) dynamicBodies_.push_back(&body);
+    body.transform().AddObserver(body);
+    QueueSync(body);
 
     // Colliders below that now belong to this body move into its compound.
     scratchColliders_.clear();
@@ -422,6 +444,7 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
             Reattach(*collider);
     }
     body.UpdateMassProperties();
+    UpdateNativeMembership(body);
     body.WakeUp();
     for (Joint* joint : joints_) {
         if (!joint->constraint_) CreateConstraint(*joint);
@@ -443,18 +466,56 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
             Detach(*collider);
         }
     }
-    native_->world.removeRigidBody(&body.native());
+    if (body.inNativeWorld_) native_->world.removeRigidBody(&body.native());
+    body.inNativeWorld_ = false;
+    body.transform().RemoveObserver(body);
     std::erase(bodies_, &body);
+    std::erase(dynamicBodies_, &body);
     std::erase(stepped_, &body);
-    body.inStep_ = body.settling_ = false;
+    DropSyncQueue(body);
+    if (body.maybeAwake_) std::erase(maybeAwake_, &body);
+    body.inStep_ = body.settling_ = body.maybeAwake_ = false;
     body.native().setLinearVelocity(btVector3(0, 0, 0));
     body.native().setAngularVelocity(btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::RefilterBody(Rigidbody& body) {
     if (!body.registered_) return;
-    native_->world.refreshBroadphaseProxy(&body.native());
+    const bool listed =
+        std::find(dynamicBodies_.begin(), dynamicBodies_.end(), &body) != dynamicBodies_.end();
+    if (listed && body.isKinematic()) std::erase(dynamicBodies_, &body);
+    if (!listed && !body.isKinematic()) dynamicBodies_.push_back(&body);
+    UpdateNativeMembership(body);
+    if (body.inNativeWorld_) native_->world.refreshBroadphaseProxy(&body.native());
     for (Collider* trigger : body.triggers_) native_->world.refreshBroadphaseProxy(trigger->object_.get());
+}
+
+void PhysicsWorld::QueueSync(Rigidbody& body) {
+    if (body.syncQueued_ || !body.registered_) return;
+    body.syncQueued_ = true;
+    bodiesToSync_.push_back(&body);
+}
+
+void PhysicsWorld::QueueSync(Collider& collider) {
+    if (collider.body_) {
+        QueueSync(*collider.body_);
+        return;
+    }
+    if (collider.syncQueued_ || !collider.object_) return;
+    collider.syncQueued_ = true;
+    collidersToSync_.push_back(&collider);
+}
+
+void PhysicsWorld::DropSyncQueue(Rigidbody& body) {
+    if (!body.syncQueued_) return;
+    std::erase(bodiesToSync_, &body);
+    body.syncQueued_ = false;
+}
+
+void PhysicsWorld::NoteMaybeAwake(Rigidbody& body) {
+    if (body.maybeAwake_ || !body.registered_) return;
+    body.maybeAwake_ = true;
+    maybeAwake_.push_back(&body);
 }
 
 void PhysicsWorld::Teleport(Rigidbody& body, const Pose& pose) {
@@ -467,7 +528,7 @@ void PhysicsWorld::Teleport(Rigidbody& body, const Pose& pose) {
     }
     body.renderFrom_ = body.renderTo_ = pose;
     WriteTransform(body, pose, body.lastWritten_);
-    native_->world.updateSingleAabb(&native);
+    if (body.inNativeWorld_) native_->world.updateSingleAabb(&native);
     PlaceAttachedTriggers(body);
     body.WakeUp();
 }
@@ -518,13 +579,52 @@ void PhysicsWorld::CreateConstraint(Joint& joint) {
         connected ? inCenterOfMassSpace(*connected, joint.connectedFrame_) : joint.connectedFrame_.ToBullet();
     joint.constraint_ = joint.CreateConstraint(own->native(), connected ? &connected->native() : nullptr,
                                                inCenterOfMassSpace(*own, ownFrame), connectedFrame);
-    if (joint.constraint_) native_->world.addConstraint(joint.constraint_.get(), !joint.enableCollision_);
+    if (!joint.constraint_) return;
+    UpdateNativeMembership(*own);
+    if (connected) UpdateNativeMembership(*connected);
+    native_->world.addConstraint(joint.constraint_.get(), !joint.enableCollision_);
 }
 
 void PhysicsWorld::DestroyConstraint(Joint& joint) {
     if (!joint.constraint_) return;
     native_->world.removeConstraint(joint.constraint_.get());
+    btTypedConstraint& constraint = *joint.constraint_;
+    Rigidbody* bodies[2] = {BodyOf(constraint.getRigidBodyA()), BodyOf(constraint.getRigidBodyB())};
     joint.constraint_.reset();
+    for (Rigidbody* body : bodies) {
+        if (body) UpdateNativeMembership(*body);
+    }
+}
+
+Rigidbody* PhysicsWorld::BodyOf(const btRigidBody& native) {
+    if (native.getUserIndex() != kBodyObject) return nullptr;  // Bullet's fixed body of world joints
+    return static_cast<Rigidbody*>(native.getUserPointer());
+}
+
+// A kinematic body without solid colliders or joints can touch nothing and no cast can hit it (the
+// city's hidden props, a parked car's shell): it stays out of Bullet's world, whose every step walks
+// all of its objects, and only keeps its pose and velocity.
+bool PhysicsWorld::NeedsNativeWorld(const Rigidbody& body) const {
+    if (!body.isKinematic() || !body.children_.empty()) return true;
+    for (const Joint* joint : joints_) {
+        const btTypedConstraint* constraint = joint->constraint_.get();
+        if (constraint && (&constraint->getRigidBodyA() == &body.native() ||
+                           &constraint->getRigidBodyB() == &body.native()))
+            return true;
+    }
+    return false;
+}
+
+void PhysicsWorld::UpdateNativeMembership(Rigidbody& body) {
+    if (!body.registered_) return;
+    const bool wanted = NeedsNativeWorld(body);
+    if (wanted == body.inNativeWorld_) return;
+    body.inNativeWorld_ = wanted;
+    if (wanted) {
+        native_->world.addRigidBody(&body.native());
+    } else {
+        native_->world.removeRigidBody(&body.native());
+    }
 }
 
 void PhysicsWorld::DestroyConstraintsOf(const Rigidbody& body) {
@@ -542,8 +642,20 @@ void PhysicsWorld::DestroyConstraintsOf(const Rigidbody& body) {
 
 void PhysicsWorld::SyncTransforms() {
     scratchColliders_.clear();
-    for (Rigidbody* body : bodies_) SyncBody(*body);
-    for (Collider* collider : standalone_) SyncStandalone(*collider);
+    // Only what was moved since the last synchronisation. A body stays marked while it is synchronised,
+    // so its own teleport does not queue it again; one it drags along (a child body) joins the list.
+    for (size_t i = 0; i < bodiesToSync_.size(); ++i) {
+        Rigidbody& body = *bodiesToSync_[i];
+        SyncBody(body);
+        body.syncQueued_ = false;
+    }
+    bodiesToSync_.clear();
+    for (size_t i = 0; i < collidersToSync_.size(); ++i) {
+        Collider& collider = *collidersToSync_[i];
+        SyncStandalone(collider);
+        collider.syncQueued_ = false;
+    }
+    collidersToSync_.clear();
     // Colliders whose parent or scale changed are rebuilt once the lists are no longer walked.
     for (size_t i = 0; i < scratchColliders_.size(); ++i) Reattach(*scratchColliders_[i]);
 }
@@ -582,11 +694,11 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
     }
     if (layersChanged) {
         RefreshChildLayers(body);
-        native_->world.refreshBroadphaseProxy(&body.native());
+        if (body.inNativeWorld_) native_->world.refreshBroadphaseProxy(&body.native());
     }
     if (compoundChanged) {
         body.UpdateMassProperties();
-        native_->world.updateSingleAabb(&body.native());
+        if (body.inNativeWorld_) native_->world.updateSingleAabb(&body.native());
     }
     for (WheelCollider* wheel : body.wheels_) {
         Transform& own = wheel->transform();
@@ -627,7 +739,7 @@ void PhysicsWorld::PlaceAttachedTriggers(Rigidbody& body) {
 void PhysicsWorld::PhysicsStep(float step) {
     PrepareStep(step);
     native_->world.stepSimulation(step, 0, step);
-    FinishStep();
+    FinishStep(step);
     contacts_.Report(native_->dispatcher, debugDraw);
     ++stepsSinceAnimate_;
 }
@@ -636,12 +748,26 @@ void PhysicsWorld::PrepareStep(float step) {
     SyncTransforms();
     stepped_.clear();
     int iterations = 0;
-    for (Rigidbody* body : bodies_) {
+    for (size_t i = 0; i < maybeAwake_.size();) {
+        Rigidbody* body = maybeAwake_[i];
         btRigidBody& native = body->native();
-        // Asleep and still since its last step (frozen props, parked cars, crates at rest): nothing
-        // to prepare, finish or write. Every move, force and teleport wakes the body, and so does
-        // Bullet when something runs into it.
-        if (!native.isActive() && !body->settling_ && body->wheels_.empty()) continue;
+        // Asleep and still since its last step (frozen props, parked cars, crates at rest, a bike
+        // standing): nothing to prepare, finish or write. Every move, force and teleport wakes the
+        // body and puts it back on the list, and so does Bullet when something runs into it. A
+        // parked vehicle stays listed: its driver's throttle, brakes or steering wake it.
+        if (!native.isActive() && !body->settling_) {
+            if (body->wheels_.empty()) {
+                body->maybeAwake_ = false;
+                maybeAwake_[i] = maybeAwake_.back();
+                maybeAwake_.pop_back();
+                continue;
+            }
+            if (!WheelSolver::InputsChanged(*body)) {
+                ++i;
+                continue;
+            }
+        }
+        ++i;
         body->inStep_ = true;
         stepped_.push_back(body);
         body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());
@@ -650,6 +776,8 @@ void PhysicsWorld::PrepareStep(float step) {
             // A kinematic body's move runs from its last pose to the one it was given.
             const Pose start = Pose::FromBullet(native.getInterpolationWorldTransform());
             body->renderFrom_ = {start.position - start.rotation * body->centerOfMass(), start.rotation};
+            // Out of Bullet's world, the velocity of the move is worked out here, as Bullet would.
+            if (!body->inNativeWorld_ && native.isActive()) native.saveKinematicState(step);
             continue;
         }
         body->renderFrom_ = body->ObjectPose();
@@ -665,14 +793,18 @@ void PhysicsWorld::PrepareStep(float step) {
     native_->world.getSolverInfo().m_numIterations = iterations > 0 ? iterations : kDefaultSolverIterations;
 }
 
-void PhysicsWorld::FinishStep() {
-    // Sleepers that a contact woke during the step join the ones that were prepared.
-    for (Rigidbody* body : bodies_) {
-        if (!body->inStep_ && body->native().isActive()) stepped_.push_back(body);
+void PhysicsWorld::FinishStep(float step) {
+    // Sleepers that a contact woke during the step join the ones that were prepared (only dynamic
+    // bodies are woken by contacts).
+    for (Rigidbody* body : dynamicBodies_) {
+        if (body->inStep_ || !body->native().isActive()) continue;
+        stepped_.push_back(body);
+        NoteMaybeAwake(*body);
     }
     for (Rigidbody* body : stepped_) {
         btRigidBody& native = body->native();
         body->inStep_ = false;
+        if (!body->inNativeWorld_) FallAsleepWhenStill(native, step);
         if (body->isKinematic()) {
             body->velocityBeforeStep_ = FromBullet(native.getLinearVelocity());  // its velocity in the step
         } else if (native.isActive()) {
@@ -734,7 +866,13 @@ void PhysicsWorld::ClampFastMotion(Rigidbody& body) {
 void PhysicsWorld::WritePoses() {
     scratchBodies_.clear();
     for (Rigidbody* body : stepped_) {
-        if (!body->renderTo_.Same(body->lastWritten_)) scratchBodies_.push_back(body);
+        // A kinematic body goes only where the game puts it; the rounding of its centre of mass must
+        // not pull back a transform that its parent has just moved (the next sync takes it along).
+        const bool unmoved =
+            body->isKinematic()
+                ? body->renderTo_.Near(body->lastWritten_, kRoundingTolerance, kRoundingTolerance)
+                : body->renderTo_.Same(body->lastWritten_);
+        if (!unmoved) scratchBodies_.push_back(body);
     }
     // Parents first: writing a parent moves its children.
     std::sort(scratchBodies_.begin(), scratchBodies_.end(),

@@ -19,6 +19,7 @@
 
 class btCollisionObject;
 class btCollisionWorld;
+class btRigidBody;
 
 namespace engine {
 
@@ -68,13 +69,17 @@ public:
     void RemoveBody(Rigidbody& body);
     // The body's contact rules changed (kinematic, detect-collisions): pairs are found afresh.
     void RefilterBody(Rigidbody& body);
+    // A transform under the world moved or changed layer: the body, or the static collider, is
+    // synchronised at the next step (or SyncTransforms).
+    void QueueSync(Rigidbody& body);
+    void QueueSync(Collider& collider);
+    // The body was woken, or may have been: the next step looks at it.
+    void NoteMaybeAwake(Rigidbody& body);
     // Moves a body at once: no velocity results and the rendered pose jumps.
     void Teleport(Rigidbody& body, const Pose& pose);
     void AddJoint(Joint& joint);
     void RemoveJoint(Joint& joint);
     btCollisionWorld& collisionWorld() const;
-    // Static triangle meshes with their own ray grids (casts test them apart from Bullet).
-    const std::vector<Collider*>& gridMeshes() const { return gridMeshes_; }
     // The collider a native object stands for; bodies need the compound child index.
     static Collider* ColliderOf(const btCollisionObject* object, int childIndex);
     // Whether the collision matrix lets the layers of two colliders meet.
@@ -95,9 +100,14 @@ private:
     void PlaceAttachedTriggers(Rigidbody& body);
     void RefreshChildLayers(Rigidbody& body);
     void PrepareStep(float step);
-    void FinishStep();
+    void FinishStep(float step);
     void ClampFastMotion(Rigidbody& body);
     void WritePoses();
+    void DropSyncQueue(Rigidbody& body);
+    // Whether the body must be in Bullet's world, and putting it in or taking it out accordingly.
+    bool NeedsNativeWorld(const Rigidbody& body) const;
+    void UpdateNativeMembership(Rigidbody& body);
+    static Rigidbody* BodyOf(const btRigidBody& native);
     void CreateConstraint(Joint& joint);
     void DestroyConstraint(Joint& joint);
     void DestroyConstraintsOf(const Rigidbody& body);
@@ -109,9 +119,14 @@ private:
     Vector3 gravity_{0, -9.81f, 0};
     std::array<uint32_t, 32> collisionMasks_;
     std::vector<Rigidbody*> bodies_;
-    std::vector<Rigidbody*> stepped_;    // the bodies the last step moved or may have moved
-    std::vector<Collider*> standalone_;  // static colliders (solid and trigger)
-    std::vector<Collider*> gridMeshes_;
+    // The bodies a step looks at: the awake ones, those that fell asleep in the last step and every
+    // body with wheels (which a driver wakes). A body asleep and still is dropped until it wakes.
+    std::vector<Rigidbody*> maybeAwake_;
+    std::vector<Rigidbody*> dynamicBodies_;   // the only ones a contact can wake during a step
+    std::vector<Rigidbody*> stepped_;         // the bodies the last step moved or may have moved
+    std::vector<Rigidbody*> bodiesToSync_;    // moved by hand (or their colliders were) since the last sync
+    std::vector<Collider*> collidersToSync_;  // static colliders moved by hand since the last sync
+    std::vector<Collider*> standalone_;       // static colliders (solid and trigger)
     std::vector<Joint*> joints_;
     std::vector<Rigidbody*> scratchBodies_;
     std::vector<Collider*> scratchColliders_;

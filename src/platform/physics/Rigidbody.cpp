@@ -275,16 +275,21 @@ void Rigidbody::SetRotation(Quaternion rotation) {
 
 void Rigidbody::MovePosition(Vector3 position) {
     if (!registered_) return SetPosition(position);
+    const Pose current = ObjectPose();
+    if (Pose{position, current.rotation}.Same(current)) return;  // no move at all: a sleeping body sleeps on
     // A kinematic body keeps its previous pose as the start of the move: the step derives its
     // velocity from the difference.
-    SetObjectPose({position, rotation()});
+    SetObjectPose({position, current.rotation});
     if (!isKinematic_) renderTo_ = ObjectPose();
     WakeUp();
 }
 
 void Rigidbody::MoveRotation(Quaternion rotation) {
     if (!registered_) return SetRotation(rotation);
-    SetObjectPose({position(), rotation.normalized()});
+    const Pose current = ObjectPose();
+    const Pose turned{current.position, rotation.normalized()};
+    if (turned.Same(current)) return;  // no turn at all: a sleeping body sleeps on
+    SetObjectPose(turned);
     if (!isKinematic_) renderTo_ = ObjectPose();
     WakeUp();
 }
@@ -382,6 +387,13 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::WakeUp() {
     body_->activate(true);
+    if (!registered_) return;
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->NoteMaybeAwake(*this);
+}
+
+void Rigidbody::OnTransformChanged() {
+    if (!registered_) return;
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->QueueSync(*this);
 }
 
 }  // namespace engine

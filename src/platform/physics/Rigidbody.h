@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/TransformObserver.h"
 #include "platform/physics/BulletMath.h"
 
 class btCompoundShape;
@@ -24,7 +25,7 @@ namespace engine {
 class Collider;
 class WheelCollider;
 
-class Rigidbody final : public Component {
+class Rigidbody final : public Component, private TransformObserver {
 public:
     enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
     enum class Interpolation { None, Interpolate };
@@ -140,6 +141,8 @@ private:
     friend class ContactReporter;
     friend class WheelSolver;
 
+    // The world synchronises the body at its next step.
+    void OnTransformChanged() override;
     // Applies mass, inertia, centre of mass and the rotation freeze to the native body.
     void UpdateMassProperties();
     void ApplyFreeze();
@@ -178,9 +181,12 @@ private:
     Pose renderFrom_, renderTo_;  // the poses of the last two steps, for interpolation
     Pose lastWritten_;            // the pose last written to the transform
     Vector3 velocityBeforeStep_;
-    int depth_ = 0;          // in the object hierarchy, for writing parents first
-    bool inStep_ = false;    // prepared for the step under way
-    bool settling_ = false;  // awake, or moved, in its last step: the next one takes it in too
+    int depth_ = 0;               // in the object hierarchy, for writing parents first
+    bool inStep_ = false;         // prepared for the step under way
+    bool settling_ = false;       // awake, or moved, in its last step: the next one takes it in too
+    bool syncQueued_ = false;     // waits for the next synchronisation
+    bool maybeAwake_ = false;     // on the world's list of bodies each step looks at
+    bool inNativeWorld_ = false;  // in Bullet's world (a kinematic body without shapes stays out)
 };
 
 }  // namespace engine

@@ -44,7 +44,8 @@ void ApplyImpulse(btRigidBody& body, WheelState& s, const btVector3& impulse) {
     body.applyImpulse(impulse, s.point - body.getCenterOfMassPosition());
     if (!s.ground) return;
     s.ground->applyImpulse(-impulse, s.point - s.ground->getCenterOfMassPosition());
-    s.ground->activate();  // no contact of Bullet's own links the two, so it would not wake it
+    // No contact of Bullet's own links the two, so it would not wake it.
+    static_cast<Rigidbody*>(s.ground->getUserPointer())->WakeUp();
 }
 
 float Denominator(const btRigidBody& body, const WheelState& s, const btVector3& direction) {
@@ -55,15 +56,23 @@ float Denominator(const btRigidBody& body, const WheelState& s, const btVector3&
 
 }  // namespace
 
+bool WheelSolver::InputsChanged(const Rigidbody& body) {
+    for (const WheelCollider* wheel : body.wheels_) {
+        if (!wheel->isActiveAndEnabled()) continue;
+        if (wheel->motorTorque != 0 || wheel->brakeTorque != wheel->lastBrake_ ||
+            wheel->steerAngle != wheel->lastSteer_)
+            return true;
+    }
+    return false;
+}
+
 void WheelSolver::Step(Rigidbody& body, float step, const PhysicsWorld& world) {
     if (body.isKinematic_ || body.wheels_.empty()) return;
     btRigidBody& rb = body.native();
     // A parked body sleeps with its wheels; driving, or a change of brakes or steering, wakes it.
-    bool driven = false;
+    const bool driven = InputsChanged(body);
     for (WheelCollider* wheel : body.wheels_) {
         if (!wheel->isActiveAndEnabled()) continue;
-        driven |= wheel->motorTorque != 0 || wheel->brakeTorque != wheel->lastBrake_ ||
-                  wheel->steerAngle != wheel->lastSteer_;
         wheel->lastBrake_ = wheel->brakeTorque;
         wheel->lastSteer_ = wheel->steerAngle;
     }

@@ -11,6 +11,9 @@ class Rigidbody;
 class WheelSolver {
 public:
     static void Step(Rigidbody& body, float step, const PhysicsWorld& world);
+    // Whether the body's driver changed something since its last step that wakes a parked body: a
+    // motor torque, or a change of brakes or steering.
+    static bool InputsChanged(const Rigidbody& body);
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/sdk/LocalAdNetwork.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <utility>
 
@@ -44,6 +45,17 @@ const char* FormatName(AdNetwork::Format format) {
     return "";
 }
 
+float AdvertSeconds() {
+    return std::max(0.0f, Settings::GetFloat("ads.advert_seconds", 5));
+}
+
+// What the countdown says with `secondsLeft` whole seconds of the advert to run.
+std::string CountdownText(AdNetwork::Format format, int secondsLeft) {
+    if (secondsLeft <= 0) return "Advert finished";
+    const std::string seconds = std::to_string(secondsLeft) + " s";
+    return format == AdNetwork::Format::Interstitial ? "Advert ends in " + seconds : "Reward in " + seconds;
+}
+
 float ScreenHeightDp() {
     return Screen::height() * 160.0f / Screen::dpi();
 }
@@ -62,14 +74,20 @@ LocalAdNetwork& LocalAdNetwork::Get() {
     return *Instance();
 }
 
+LocalAdNetwork* LocalAdNetwork::Current() {
+    return Instance();
+}
+
 void LocalAdNetwork::OnDestroy() {
     if (Instance() == this) Instance() = nullptr;
 }
 
 void LocalAdNetwork::Update() {
     answers_.Pump();
+    if (!showing_) return;  // no settings look-up on frames without an advert
+    UpdateCountdown();
     const float autoClose = Settings::GetFloat("ads.auto_close_seconds", 0);
-    if (showing_ && autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
+    if (autoClose > 0 && Time::unscaledTimeAsDouble() - showingSince_ >= autoClose) PressClose();
 }
 
 void LocalAdNetwork::Initialize(const RequestConfiguration& /*configuration*/,
@@ -105,6 +123,9 @@ LocalAdNetwork::LoadScript LocalAdNetwork::NextLoadScript(const std::string& adU
         fillRate < 1 && Random::Value() >= fillRate) {
         script.outcome = LoadScript::Outcome::NoFill;
     }
+    std::stringstream unfilled(Settings::GetString("ads.no_fill_units", ""));
+    for (std::string prefix; std::getline(unfilled, prefix, ',');)
+        if (!prefix.empty() && adUnitId.starts_with(prefix)) script.outcome = LoadScript::Outcome::NoFill;
     return script;
 }
 
@@ -157,6 +178,9 @@ void LocalAdNetwork::ShowFullScreen(AdId ad, FullScreenCallbacks callbacks) {
     screen.body = rewarded ? "Watch to the end for your reward, then close the advert."
                            : "This is a test advert. Close it to go back to the game.";
     screen.onClose = [this] { CloseShowing(); };
+    showingLength_ = AdvertSeconds();
+    countdownShown_ = static_cast<int>(std::ceil(showingLength_));
+    screen.countdown = CountdownText(advert.format, countdownShown_);
     advert.item = Overlay::Get().ShowFullScreen(std::move(screen));
     advert.loaded = false;  // a full-screen advert is shown once
     showing_ = ad;
@@ -165,6 +189,16 @@ void LocalAdNetwork::ShowFullScreen(AdId ad, FullScreenCallbacks callbacks) {
     answers_.Schedule(0, [opened = showingCallbacks_.opened] {
         if (opened) opened();
     });
+}
+
+void LocalAdNetwork::UpdateCountdown() {
+    auto found = ads_.find(showing_);
+    if (found == ads_.end() || !found->second.item) return;
+    const double left = showingLength_ - (Time::unscaledTimeAsDouble() - showingSince_);
+    const int seconds = std::max(0, static_cast<int>(std::ceil(left)));
+    if (seconds == countdownShown_) return;
+    countdownShown_ = seconds;
+    Overlay::Get().SetCountdown(found->second.item, CountdownText(found->second.format, seconds));
 }
 
 void LocalAdNetwork::PressClose() {
@@ -248,7 +282,8 @@ void LocalAdNetwork::ShowBannerItem(AdId banner) {
         Overlay::Banner item;
         item.sizeDp = {static_cast<float>(advert.size.width), static_cast<float>(advert.size.height)};
         item.placement = advert.placement;
-        item.text = "Test Ad " + std::to_string(advert.size.width) + "x" + std::to_string(advert.size.height);
+        item.text = "This is a " + std::to_string(advert.size.width) + " x " +
+                    std::to_string(advert.size.height) + " test advert";
         advert.item = Overlay::Get().ShowBanner(std::move(item));
     }
     Overlay::Get().SetVisible(advert.item, true);

@@ -5,8 +5,11 @@
 // Settings: "ads.adapters" (comma-separated adapter names, default "local_mediation,local_video"),
 // "ads.adapter_ready_frames" (frames after initialisation until the adapters are ready; -1 never),
 // "ads.load_latency_frames" (default 2), "ads.fill_rate" (0..1, default 1, drawn from the seeded
-// random source), "ads.reward_script" (before_close, soon_after_close, late_after_close, empty,
-// early_close), "ads.auto_close_seconds" (full-screen adverts close themselves; 0: the player closes).
+// random source), "ads.no_fill_units" (comma-separated ad unit id prefixes that never fill),
+// "ads.reward_script" (before_close, soon_after_close, late_after_close, empty, early_close),
+// "ads.auto_close_seconds" (full-screen adverts close themselves; 0: the player closes),
+// "ads.advert_seconds" (how long a full-screen test advert runs, counted down beside its close
+// button; default 5).
 #pragma once
 
 #include <deque>
@@ -38,6 +41,8 @@ public:
     };
 
     static LocalAdNetwork& Get();
+    // The network if one was made, without making one.
+    static LocalAdNetwork* Current();
 
     // The next loads of `adUnitId` take these scripts, one each, before falling back to the settings.
     void ScriptLoad(const std::string& adUnitId, LoadScript script) {
@@ -90,6 +95,7 @@ private:
     // Answers a load per the unit's next script; `loaded` runs on a fill before `answer`.
     void AnswerLoad(const std::string& adUnitId, std::function<void(std::optional<AdError>)> answer);
     void CloseShowing();
+    void UpdateCountdown();
     void ShowBannerItem(AdId banner);
 
     WorkerAnswerQueue answers_;
@@ -103,6 +109,8 @@ private:
     AdId showing_ = 0;
     FullScreenCallbacks showingCallbacks_;
     double showingSince_ = 0;
+    float showingLength_ = 0;  // seconds the showing advert runs
+    int countdownShown_ = -1;  // the whole seconds left that the countdown shows
 };
 
 }  // namespace engine

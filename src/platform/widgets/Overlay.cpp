@@ -28,6 +28,7 @@ constexpr float kFadeSeconds = 0.2f;
 constexpr Color kDim{0, 0, 0, 1};
 constexpr Color kSheet{0.96f, 0.96f, 0.97f, 1};
 constexpr Color kInk{0.1f, 0.1f, 0.12f, 1};
+constexpr Color kTestBadge{1, 0.78f, 0.2f, 1};
 
 Handle<Overlay>& Instance() {
     static Handle<Overlay> instance;
@@ -107,6 +108,11 @@ void Overlay::Close(ItemId id) {
     }
 }
 
+void Overlay::SetCountdown(ItemId id, std::string_view text) {
+    Item* item = FindItem(id);
+    if (Label* countdown = item ? item->countdown.get() : nullptr) countdown->SetText(text);
+}
+
 void Overlay::SetVisible(ItemId id, bool visible) {
     Item* item = FindItem(id);
     if (!item) return;
@@ -123,6 +129,12 @@ Rect Overlay::GetScreenRect(ItemId id) const {
     const Item* item = FindItem(id);
     if (!item || !item->object) return {};
     return item->kind == Kind::Banner ? BannerRect(*item) : item->rect;
+}
+
+Rect Overlay::GetButtonRect(ItemId id, size_t index) const {
+    const Item* item = FindItem(id);
+    if (!item || !item->object || index >= item->buttonRects.size()) return {};
+    return item->buttonRects[index];
 }
 
 bool Overlay::takesAllInput() const {
@@ -275,8 +287,17 @@ Overlay::ItemId Overlay::ShowBanner(Banner banner) {
         body = texture;
     } else {
         Sprite& sheet = AddSprite(layer.transform(), "WhiteSquare", area, kSheet, 1);
-        AddLabel(sheet.transform(), banner.text, {area.x, area.y, area.width, area.height}, FontPixels(14),
+        // Text-only banners are test adverts: marked as such, their line sized to the banner.
+        const float fontDp = std::clamp(banner.sizeDp.y * 0.3f, 12.0f, 20.0f);
+        const float lines = std::min(area.height, DpToPixels(fontDp * 2.6f));
+        AddLabel(sheet.transform(), banner.text, {area.x, area.y, area.width, lines}, FontPixels(fontDp),
                  kInk, 2)
+            .transform()
+            .SetLocalPosition({0, -std::round((area.height - lines) / 2), 0});
+        const Rect badge{area.x, area.y, DpToPixels(56), DpToPixels(18)};
+        Sprite& tag = AddSprite(sheet.transform(), "WhiteSquare", badge, kTestBadge, 3);
+        tag.transform().SetLocalPosition(Vector3::zero);
+        AddLabel(tag.transform(), "Test Ad", badge, FontPixels(12), kInk, 4)
             .transform()
             .SetLocalPosition(Vector3::zero);
         body = &sheet;
@@ -317,7 +338,24 @@ Overlay::ItemId Overlay::ShowFullScreen(FullScreen advert) {
         texture->SetDepth(2);
         body = texture;
     } else {
-        body = &AddLabel(parent, advert.body, content, FontPixels(18), Color::white, 2);
+        // A text-only advert is a test advert: its line on a marked sheet in the middle.
+        const float sheetWidth = std::min(content.width, DpToPixels(520));
+        const float sheetHeight = std::min(content.height, DpToPixels(260));
+        const Rect area{content.x + (content.width - sheetWidth) / 2,
+                        content.y + (content.height - sheetHeight) / 2, sheetWidth, sheetHeight};
+        Sprite& sheet = AddSprite(parent, "Panel_Rounded", area, kSheet, 2);
+        const float line = DpToPixels(60);
+        AddLabel(sheet.transform(), advert.body, {area.x, area.y, area.width - 2 * margin, line},
+                 FontPixels(18), kInk, 3)
+            .transform()
+            .SetLocalPosition({std::round(margin), -std::round((area.height - line) / 2), 0});
+        const Rect badge{area.x, area.y, DpToPixels(64), DpToPixels(22)};
+        Sprite& tag = AddSprite(sheet.transform(), "WhiteSquare", badge, kTestBadge, 3);
+        tag.transform().SetLocalPosition({std::round(DpToPixels(12)), -std::round(DpToPixels(12)), 0});
+        AddLabel(tag.transform(), "Test Ad", badge, FontPixels(13), kInk, 4)
+            .transform()
+            .SetLocalPosition(Vector3::zero);
+        body = &sheet;
     }
     body->touchable = true;
     body->gameObject().AddComponent<PointerListener>()->onClick = std::move(advert.onClick);
@@ -326,8 +364,19 @@ Overlay::ItemId Overlay::ShowFullScreen(FullScreen advert) {
                  FontPixels(16), Color::white, 3);
     }
     const float close = DpToPixels(40);
-    Sprite& closeButton =
-        AddSprite(parent, "Circle", {w - margin - close, margin, close, close}, {0.25f, 0.25f, 0.25f, 1}, 4);
+    if (!advert.countdown.empty()) {
+        const float width = DpToPixels(210), height = DpToPixels(32);
+        const Rect pill{w - margin - close - DpToPixels(12) - width, margin + (close - height) / 2, width,
+                        height};
+        Sprite& background = AddSprite(parent, "Panel_Rounded", pill, {0.25f, 0.25f, 0.25f, 0.9f}, 4);
+        Label& countdown =
+            AddLabel(background.transform(), advert.countdown, pill, FontPixels(16), Color::white, 5);
+        countdown.transform().SetLocalPosition(Vector3::zero);
+        FindItem(id)->countdown = &countdown;
+    }
+    const Rect closeRect{w - margin - close, margin, close, close};
+    FindItem(id)->buttonRects = {closeRect};
+    Sprite& closeButton = AddSprite(parent, "Circle", closeRect, {0.25f, 0.25f, 0.25f, 1}, 4);
     closeButton.touchable = true;
     AddSprite(closeButton.transform(), "Close", {0, 0, close, close}, Color::white, 5)
         .transform()
@@ -373,13 +422,16 @@ Overlay::ItemId Overlay::ShowForm(Form form) {
     const float buttonsTop = height - pad - buttonsHeight;
     const float buttonWidth =
         stacked || form.buttons.size() < 2 ? width - 2 * pad : (width - 2 * pad - gap) / 2;
+    std::vector<Rect> buttonRects;
     for (size_t i = 0; i < form.buttons.size(); ++i) {
         const float x = stacked ? pad : pad + i * (buttonWidth + gap);
         const float y = buttonsTop + (stacked ? i * (buttonHeight + gap) : 0);
+        buttonRects.push_back({box.x + x, box.y + y, buttonWidth, buttonHeight});
         inside(AddButton(sheet.transform(), form.buttons[i].label, {0, 0, buttonWidth, buttonHeight}, 3,
                          [this, id, i] { PressButton(id, i); }),
                x, y);
     }
+    FindItem(id)->buttonRects = std::move(buttonRects);
     return id;
 }
 

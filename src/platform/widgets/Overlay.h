@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -53,6 +54,7 @@ public:
         std::shared_ptr<const Texture2D> image;
         std::function<void()> onClick;  // a tap on the advert itself
         std::function<void()> onClose;  // the close button (the overlay closes it first)
+        std::string countdown;          // beside the close button; empty: no countdown shown
     };
     struct Button {
         std::string label;
@@ -73,6 +75,8 @@ public:
     void PlaceBanner(ItemId banner, Placement placement);
     ItemId ShowFullScreen(FullScreen advert);
     ItemId ShowForm(Form form);
+    // The text beside a full-screen advert's close button (its countdown).
+    void SetCountdown(ItemId fullScreen, std::string_view text);
     // Shows or hides an item without closing it.
     void SetVisible(ItemId item, bool visible);
     // Removes an item; closing one that is gone does nothing. No callback runs.
@@ -84,6 +88,9 @@ public:
     bool IsShowing(ItemId item) const;
     // The item's area in screen pixels from the top-left; empty for an unknown item.
     Rect GetScreenRect(ItemId item) const;
+    // A form's button by its index, or a full-screen advert's close button (index 0), in screen pixels
+    // from the top-left; empty when there is none.
+    Rect GetButtonRect(ItemId item, size_t index) const;
     // A full-screen advert, a form or the keyboard is up.
     bool takesAllInput() const;
     // Converts density-independent units to screen pixels.
@@ -112,6 +119,10 @@ private:
         float seconds = 0, shownFor = -1;  // -1: still queued
         // forms
         std::vector<Button> buttons;
+        // forms and full-screen adverts: where their buttons are drawn
+        std::vector<Rect> buttonRects;
+        // full-screen adverts
+        Handle<Label> countdown;
     };
 
     Item& AddItem(Kind kind);
