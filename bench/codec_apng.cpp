@@ -1,16 +1,25 @@
 // Decoding a 512 x 512, 60-frame animated PNG and writing every frame file: the game's decoder against
-// the disassembler of a common APNG encoder (Debian's apngdis) on the same file, in one run.
+// the disassembler of a common APNG encoder (Debian's apngdis) on the same file, in one run; and what
+// the game's frames cost while its frame loader does that work.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "ApngWriter.h"
 #include "platform/codec/ApngDecoder.h"
 #include "platform/codec/PngFrameEncoder.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "promo/IASFrameLoader.h"
+#include "promo/IAS_Manager.h"
 
 namespace {
 
@@ -76,5 +85,48 @@ void Apngdis(benchmark::State& state) {
         if (std::system(command.c_str()) != 0) state.SkipWithError("apngdis failed");
 }
 BENCHMARK(Apngdis)->Unit(benchmark::kMillisecond);
+
+// What building an advert's frames costs the game: the frame loader's sequence over the same file, in
+// 60 fps frames, from the advert file (every frame composed, compressed and written) and again from the
+// frame files. Counters: the longest and the median game frame, and how many frames the load spanned.
+void GameFramesWhileLoadingAdvertFrames(benchmark::State& state) {
+    const bool fromFrameFiles = state.range(0) != 0;
+    const fs::path dir = AnimationFile().parent_path() / "game";
+    fs::create_directories(dir);
+    fs::copy_file(AnimationFile(), dir / "IAS_1a_animated.png", fs::copy_options::overwrite_existing);
+    engine::Application::SetPersistentDataPath(dir.string());
+    engine::Runtime runtime;
+    auto* loader = engine::GameObject::Create("IAS_Manager")->AddComponent<IASFrameLoader>();
+    bool ready = false;
+    const int listener = IASFrameLoader::OnAnimatedTexturesReady.Add([&](int) { ready = true; });
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!fromFrameFiles)
+            IAS_Manager::DeleteAnimationFrames(IAS_Manager::CacheFiles(), "IAS_1a_animated.png");
+        loader->ReleaseAll();
+        ready = false;
+        frameMs.clear();
+        state.ResumeTiming();
+        loader->LoadAnimatedTextures(0, "IAS_1a_animated.png");
+        // Frames paced at 60 fps, as the game runs them; the worker has the rest of each frame.
+        while (!ready) {
+            const auto start = std::chrono::steady_clock::now();
+            runtime.Frame(1 / 60.0f);
+            frameMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            std::this_thread::sleep_until(start + std::chrono::microseconds(16667));
+        }
+    }
+    IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
+    if (loader->GetAnimation(0)->animationFrames != 60) state.SkipWithError("the frames did not load");
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["longest_frame_ms"] = frameMs.back();
+    state.counters["p99_frame_ms"] = frameMs[frameMs.size() * 99 / 100];
+    state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["game_frames"] = static_cast<double>(frameMs.size());
+}
+// The first run builds the frame files that the cached run then reads.
+BENCHMARK(GameFramesWhileLoadingAdvertFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

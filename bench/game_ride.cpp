@@ -3,8 +3,9 @@
 // bench/scripts/rest.txt stands still with the traffic switched off (BM_GameAtRest). Every frame in
 // the city is sampled by phase of the frame loop (engine::FrameProfile). Reported per phase: the
 // median and the 99th percentile of the game work per frame, in microseconds; for the total also the
-// slowest frame after the first second in the city (warm-up). The benchmark's time is the median
-// total per frame. The figures are those of the last of the three runs, which finds the navigation
+// slowest frame after the first second in the city (warm-up), and the draw calls per frame (camera
+// passes and shadow map, at the quality a headless run draws with). The benchmark's time is the
+// median total per frame. The figures are those of the last of the three runs, which finds the navigation
 // cache of the first.
 //
 // Run it on one core: taskset -c 2 build/release/bench/bench_game_ride
@@ -21,6 +22,7 @@
 #include "platform/engine/FrameProfile.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Settings.h"
+#include "platform/render/RenderSystem.h"
 #include "ui/ScreenManager.h"
 
 namespace {
@@ -37,9 +39,14 @@ public:
             ScreenManager::instance->activeScreen != ScreenManager::ScreenType::Ingame)
             return;
         samples.push_back(engine::FrameProfile::lastFrame());
+        if (const engine::RenderSystem* renderer = engine::RenderSystem::Current()) {
+            const auto& stats = renderer->lastFrameStats();
+            drawCalls.push_back(stats.drawCalls + stats.shadowDrawCalls);
+        }
     }
 
     std::vector<engine::FrameSample> samples;
+    std::vector<int64_t> drawCalls;  // camera passes and shadow map
 };
 
 // Clears the saves and settings of the last ride but keeps the navigation caches, so that only the
@@ -68,6 +75,7 @@ void PlayScript(benchmark::State& state, const char* script) {
     engine::Log::SetQuiet(true);
     const auto data = std::filesystem::temp_directory_path() / "drivora-bench-ride";
     std::vector<engine::FrameSample> samples;
+    std::vector<int64_t> drawCalls;
     std::filesystem::remove_all(data);
     for (auto _ : state) {
         ClearSaves(data);
@@ -91,6 +99,7 @@ void PlayScript(benchmark::State& state, const char* script) {
             return;
         }
         samples = std::move(sampler.samples);
+        drawCalls = std::move(sampler.drawCalls);
         std::vector<int64_t> totals;
         for (const auto& sample : samples) totals.push_back(sample.total());
         state.SetIterationTime(static_cast<double>(Quantile(totals, 0.5)) / 1e9);
@@ -114,6 +123,8 @@ void PlayScript(benchmark::State& state, const char* script) {
     for (size_t i = kWarmUpFrames; i < samples.size(); ++i) slowest = std::max(slowest, samples[i].total());
     state.counters["total_max_after_warmup_us"] = Microseconds(slowest);
     state.counters["frames"] = static_cast<double>(samples.size());
+    state.counters["draws_p50"] = static_cast<double>(Quantile(drawCalls, 0.5));
+    state.counters["draws_max"] = static_cast<double>(Quantile(drawCalls, 1.0));
 }
 void BM_GameRide(benchmark::State& state) {
     PlayScript(state, "ride.txt");

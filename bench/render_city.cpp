@@ -6,6 +6,8 @@
 // (the software rasteriser's too), which holds still when other work shares the machine.
 //
 // With DRIVORA_BENCH_FRAMES=DIR set, the last frame of each case is written to DIR/city-LEVEL.png.
+// With DRIVORA_BENCH_UNMERGED set, the city is drawn by a renderer per surface and chunk instead of
+// its chunked renderers (the same pixels, for comparison).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -58,6 +60,7 @@ struct RidingView {
         engine::GameObject* props = engine::GameObject::Create("Frozen Props", &root->transform());
         CityWorldBuilder::Settings settings;
         settings.buildNavMesh = false;
+        settings.mergeChunkRenderers = std::getenv("DRIVORA_BENCH_UNMERGED") == nullptr;
         CityWorldBuilder::Build(city, root->transform(), props->transform(), layers, settings);
 
         const float yaw = city.spawn.yaw * engine::Mathf::Deg2Rad;

@@ -14,6 +14,7 @@
 #include "platform/engine/WorkDelivery.h"
 #include "platform/render/PngCodec.h"
 #include "platform/storage/DataDirectoryFiles.h"
+#include "promo/IAS_Manager.h"
 
 namespace {
 
@@ -60,10 +61,9 @@ std::vector<engine::Color32> FlipRows(std::span<const uint8_t> rgba, uint32_t wi
     return pixels;
 }
 
-// A composed frame as the worker hands it over: the frame file's bytes and the texture's pixels.
+// A composed frame as the worker hands it over, its file written: the texture's pixels.
 struct BuiltFrame {
-    std::string error;
-    std::vector<uint8_t> png;
+    std::string error, writeError;
     std::vector<engine::Color32> pixels;
 };
 
@@ -71,11 +71,6 @@ struct DecodedFile {
     std::string error;
     engine::PngCodec::Image image;
 };
-
-std::string WithoutExtension(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
-}
 
 }  // namespace
 
@@ -120,10 +115,11 @@ void IASFrameLoader::StartNext() {
         StartSequence(AsyncLoadAnimatedTextures(animatedTextureLoadQueue.front()));
 }
 
-void IASFrameLoader::FinishEntry(int adTextureId, Animation animation) {
+void IASFrameLoader::FinishEntry(int adTextureId, std::vector<Frame> frames) {
     if (adTextureId >= 0) {
-        animation.animationFrames = static_cast<int>(animation.animatedTextureFrames.size());
-        animations_[adTextureId] = std::move(animation);
+        Animation& animation = animations_[adTextureId];
+        animation.animationFrames = static_cast<int>(frames.size());
+        animation.animatedTextureFrames = std::move(frames);
         OnAnimatedTexturesReady.Invoke(adTextureId);
     }
     if (!animatedTextureLoadQueue.empty()) animatedTextureLoadQueue.erase(animatedTextureLoadQueue.begin());
@@ -134,23 +130,19 @@ std::string IASFrameLoader::directory() const {
     return directory_.empty() ? engine::Application::persistentDataPath() : directory_;
 }
 
-void IASFrameLoader::Verbose(const std::string& line) const {
-    if (advancedLogging) engine::Log::Info("{}", line);
-}
-
 engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
     const engine::DataDirectoryFiles files(directory());
     const std::string& fileName = entry.fileName;
-    // A missing or unreadable advert file drops the entry without an answer: the manager's own image
-    // load has failed for it and will ask again.
-    if (!files.Exists(fileName)) {
+    // A missing or unreadable advert file drops the entry without an answer: the view keeps the still
+    // image it shows.
+    if (fileName.empty() || !files.Exists(fileName)) {
         engine::Log::Error("Animated IAS texture {} doesn't exist on disk!", fileName);
         FinishEntry(-1, {});
         co_return;
     }
     auto state = std::make_shared<DecodeState>();
     {
-        auto read = files.Read(fileName, maxFrameFileBytes);
+        auto read = files.Read(fileName, MaxFrameFileBytes);
         if (!read || read->empty()) {
             engine::Log::Error("Failed to read cached IAS texture {} - {}", fileName,
                                read ? std::string("the file is empty") : read.error());
@@ -189,31 +181,29 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
         if (compressLoadedTextures) {
             if (texture->hasPowerOfTwoSize())
                 texture->Compress(true);
-            else if (cached)
-                Verbose("Cached animation frame " + name + " cannot be compressed as it's not POT size!");
-            else
+            else if (!cached)
                 engine::Log::Error("Cached animation frame {} is incorrectly sized for compression!", name);
+            else if (advancedLogging)
+                engine::Log::Info("Cached animation frame {} cannot be compressed as it's not POT size!",
+                                  name);
         }
         return std::shared_ptr<const engine::Texture2D>(std::move(texture));
     };
 
-    Animation animation;
+    std::vector<Frame> animation;
     bool allCached = true;
     for (size_t k = 1; k <= frameCount && allCached; ++k) allCached = files.Exists(frameFile(k));
 
-    // Cached frames: each file is read on the main thread and decoded on the worker. Any file that
+    // Cached frames: each file is read and decoded on the worker. Any file that cannot be read or
     // does not give a frame of the advert's size makes the whole set stale.
     for (size_t k = 1; allCached && k <= frameCount; ++k) {
-        auto read = files.Read(frameFile(k), maxFrameFileBytes);
-        if (!read) {
-            engine::Log::Error("Failed to read cached IAS frame {} - {}; the frames will be rebuilt",
-                               frameFile(k), read.error());
-            allCached = false;
-            break;
-        }
-        WorkerStep<DecodedFile> decode([bytes = std::move(*read)] {
+        WorkerStep<DecodedFile> decode([files, name = frameFile(k)] {
             DecodedFile out;
-            engine::PngCodec::Decode(bytes, out.image, &out.error);
+            auto read = files.Read(name, MaxFrameFileBytes);
+            if (!read)
+                out.error = read.error();
+            else
+                engine::PngCodec::Decode(*read, out.image, &out.error);
             return out;
         });
         co_await engine::Until([&] { return decode.Due(); });
@@ -222,13 +212,13 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
                                       decoded.image.height != static_cast<int>(height)))
             decoded.error = "it is not the size of the animation";
         if (!decoded.error.empty()) {
-            engine::Log::Error("Cached IAS frame {} does not decode ({}); the frames will be rebuilt",
+            engine::Log::Error("Cached IAS frame {} does not load ({}); the frames will be rebuilt",
                                frameFile(k), decoded.error);
             allCached = false;
             break;
         }
-        animation.animatedTextureFrames.push_back({makeTexture(decoded.image.pixels, frameFile(k), true),
-                                                   decoder.frameControl(k - 1).delaySeconds});
+        animation.push_back({makeTexture(decoded.image.pixels, frameFile(k), true),
+                             decoder.frameControl(k - 1).delaySeconds});
         co_await engine::NextFrame();
     }
     if (allCached) {
@@ -237,22 +227,19 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
     }
 
     // Fresh build: the old frame files go (exact names under the advert's own prefix), then every
-    // frame is composed and compressed on the worker, written and made a texture here.
-    animation.animatedTextureFrames.clear();
-    const std::string prefix = WithoutExtension(fileName) + "_frame_";
-    for (const std::string& old : files.List(prefix)) {
-        Verbose("Deleting old IAS frame to be rebuilt: " + files.PathOf(old));
-        files.Delete(old);
-    }
+    // frame is composed, compressed and written on the worker (a write syncs to disk, which may take
+    // milliseconds) and made a texture here.
+    animation.clear();
+    IAS_Manager::DeleteAnimationFrames(files, fileName);
     for (size_t i = 0; i < frameCount; ++i) {
-        WorkerStep<BuiltFrame> build([state, width, height] {
+        WorkerStep<BuiltFrame> build([state, files, name = frameFile(i + 1), width, height] {
             BuiltFrame out;
             auto canvas = state->decoder->DecodeNext();
             if (!canvas) {
                 out.error = canvas.error();
                 return out;
             }
-            out.png = engine::PngFrameEncoder::Encode(width, height, *canvas);
+            files.Write(name, engine::PngFrameEncoder::Encode(width, height, *canvas), out.writeError);
             out.pixels = FlipRows(*canvas, width, height);
             return out;
         });
@@ -264,11 +251,12 @@ engine::Sequence IASFrameLoader::AsyncLoadAnimatedTextures(QueueEntry entry) {
                                built.error);
             break;
         }
+        // A frame whose file could not be written is still shown from memory.
+        if (!built.writeError.empty())
+            engine::Log::Error("IAS failed to create cached frame texture - {}", built.writeError);
         co_await engine::NextFrame();
-        if (std::string error; !files.Write(frameFile(i + 1), built.png, error))
-            engine::Log::Error("IAS failed to create cached frame texture - {}", error);
         co_await engine::NextFrame();
-        animation.animatedTextureFrames.push_back(
+        animation.push_back(
             {makeTexture(built.pixels, frameFile(i + 1), false), decoder.frameControl(i).delaySeconds});
     }
     FinishEntry(entry.adTextureId, std::move(animation));

@@ -4,12 +4,14 @@
 // sessions load the frame files instead of decoding again.
 //
 // Requests are queued and served one advert at a time by a timed sequence that never makes a frame of
-// the game wait: the heavy steps (walking the file, composing a frame, compressing its PNG, decoding a
-// cached frame file) run on a worker thread, one step at a time, and the sequence waits for each
-// answer frame by frame; file writes and textures happen on the main thread, one frame each.
+// the game wait: the heavy steps (walking the file, composing a frame, compressing and writing its
+// PNG, reading and decoding a cached frame file) run on a worker thread one at a time, and the
+// sequence waits for each answer frame by frame; textures are made on the main thread, one a frame.
+// The component sits on the manager's object; the manager stops it with its own work.
 //
-// A cached frame file that is missing, unreadable or does not decode makes the whole set stale: it is
-// deleted and rebuilt from the advert file, so no frame ever stays a placeholder.
+// A cached frame file that is missing, unreadable or does not decode to a frame of the animation's
+// size makes the whole set stale: it is deleted and rebuilt from the advert file, so no frame ever
+// stays a placeholder.
 #pragma once
 
 #include <map>
@@ -34,11 +36,12 @@ public:
         int animationFrames = 0;
     };
 
+    // Advert and frame files above this size are not read (a 4096 x 4096 RGBA frame stays below it).
+    static constexpr size_t MaxFrameFileBytes = 80u * 1024 * 1024;
+
     // ---- settings (scene data)
-    bool compressLoadedTextures = true;
+    bool compressLoadedTextures = true;  // frames with power-of-two sides are compressed
     bool advancedLogging = false;
-    // Frame files above this size are not read (a 4096 x 4096 RGBA frame stays below it).
-    size_t maxFrameFileBytes = 80u * 1024 * 1024;
 
     // Raised once the frames of an advert image are in memory (also when it has none).
     static inline engine::Notification<int> OnAnimatedTexturesReady;
@@ -69,9 +72,8 @@ private:
     };
 
     engine::Sequence AsyncLoadAnimatedTextures(QueueEntry entry);
-    void FinishEntry(int adTextureId, Animation animation);
+    void FinishEntry(int adTextureId, std::vector<Frame> frames);
     void StartNext();
-    void Verbose(const std::string& line) const;
     std::string directory() const;
 
     std::vector<QueueEntry> animatedTextureLoadQueue;  // the first entry is the one in progress

@@ -13,6 +13,9 @@ bool IASLinkOpener::IsAllowedLink(std::string_view url) {
 }
 
 void IASLinkOpener::OpenURL(std::string url) {
+    // Catalogues still carry some plain-http advert links; they go over https, as every other address
+    // the catalogue names does.
+    if (url.starts_with("http://")) url = "https://" + url.substr(7);
     if (!IsAllowedLink(url)) {
         // The link comes from the downloaded catalogue; only its scheme is worth a log line.
         const size_t colon = url.find(':');

@@ -1,7 +1,8 @@
 // Opens the link of a tapped cross-promotion advert, a moment later: it waits one frame, then for as
 // long as tracking pings are in flight (at most two seconds of real time), so the click ping leaves
 // before the game goes to the background for the store. Only https links and the app stores' own
-// schemes are opened; anything else an outside catalogue might carry is refused and logged.
+// schemes are opened (a plain-http link goes over https); anything else an outside catalogue might
+// carry is refused and logged.
 #pragma once
 
 #include <string>

@@ -38,6 +38,7 @@ void IAS_Handler::SetupAdvert() {
     ShowImage(std::move(texture));
     isTextureAssigned = true;
 
+    // One lookup for all three, so they describe the same advert.
     const AdData* ad = IASAdvertQueries::Advert(adSize, adOffset);
     activeId = ad->adUniqueId;
     activeAdTextureId = ad->adTextureId;
@@ -67,35 +68,37 @@ void IAS_Handler::OnIASForceReset() {
     ShowImage(nullptr);
 }
 
-const IASFrameLoader::Animation* IAS_Handler::ActiveAnimation() const {
-    return frameLoader ? frameLoader->GetAnimation(activeAdTextureId) : nullptr;
+const std::vector<IASFrameLoader::Frame>* IAS_Handler::ActiveFrames() const {
+    const IASFrameLoader::Animation* animation =
+        frameLoader ? frameLoader->GetAnimation(activeAdTextureId) : nullptr;
+    return animation ? &animation->animatedTextureFrames : nullptr;
 }
 
 void IAS_Handler::OnIASAnimationReady(int adTextureId) {
     if (adTextureId != activeAdTextureId) return;
-    // An advert whose animation gave no frames keeps its still image.
-    const IASFrameLoader::Animation* animation = ActiveAnimation();
-    if (!animation || animation->animatedTextureFrames.empty()) return;
+    // An animation that gave no frames leaves the still image in place, not animated.
+    const auto* frames = ActiveFrames();
+    if (!frames || frames->empty()) return;
     isActiveTextureAnimated = true;
     activeFrameIndex = 0;
     timeSinceLastFrame = 0;
-    ShowImage(animation->animatedTextureFrames.front().texture);
+    ShowImage(frames->front().texture);
 }
 
 void IAS_Handler::Update() {
     if (!isActiveTextureAnimated) return;
     timeSinceLastFrame += engine::Time::unscaledDeltaTime();
     if (timeSinceLastFrame < timeUntilNextFrame) return;
-    const IASFrameLoader::Animation* animation = ActiveAnimation();
-    if (!animation || animation->animatedTextureFrames.empty()) {
+    // The frames may be gone (the manager starting over) before the reset reaches this view.
+    const auto* frames = ActiveFrames();
+    if (!frames || frames->empty()) {
         isActiveTextureAnimated = false;
         return;
     }
-    const auto& frames = animation->animatedTextureFrames;
-    const IASFrameLoader::Frame& frame = frames[static_cast<size_t>(activeFrameIndex) % frames.size()];
+    const IASFrameLoader::Frame& frame = (*frames)[static_cast<size_t>(activeFrameIndex) % frames->size()];
     timeUntilNextFrame = frame.timeUntilFrameChange;
     timeSinceLastFrame = 0;
-    activeFrameIndex = (activeFrameIndex + 1) % static_cast<int>(frames.size());
+    activeFrameIndex = (activeFrameIndex + 1) % static_cast<int>(frames->size());
     ShowImage(frame.texture);
 }
 
@@ -103,8 +106,9 @@ void IAS_Handler::ShowImage(std::shared_ptr<const engine::Texture2D> texture) {
     if (!selfTexture) return;
     const bool shown = texture != nullptr;
     selfTexture->SetTexture(std::move(texture));
+    // Faded rather than deactivated: this also runs while the screen's objects are being activated.
     for (const auto& part : shownWithAdvert)
-        if (part && part->activeSelf() != shown) part->SetActive(shown);
+        if (part) part->SetAlpha(shown ? 1.0f : 0.0f);
 }
 
 void IAS_Handler::OnClick() {

@@ -25,8 +25,8 @@ public:
     int adOffset = 0;  // 0 = the slot's main position, 1 ... its extra positions
     engine::Handle<IASFrameLoader> frameLoader;
     engine::Handle<IASLinkOpener> linkOpener;
-    // Decorations around the image (a frame, a caption) shown only while an image is on the widget.
-    std::vector<engine::Handle<engine::GameObject>> shownWithAdvert;
+    // Decorations around the image (a frame, a caption): faded out while no image is on the widget.
+    std::vector<engine::Handle<engine::Widget>> shownWithAdvert;
 
     // ---- state
     int activeId = 0;  // the catalogue id of the advert shown
@@ -55,7 +55,8 @@ private:
     void OnIASForceReset();
     void OnIASAnimationReady(int adTextureId);
     void DoClick();
-    const IASFrameLoader::Animation* ActiveAnimation() const;
+    // The frames of the advert shown, or nullptr.
+    const std::vector<IASFrameLoader::Frame>* ActiveFrames() const;
     void ShowImage(std::shared_ptr<const engine::Texture2D> texture);
 
     int readyListener_ = 0, forcedListener_ = 0, resetListener_ = 0, animationListener_ = 0;

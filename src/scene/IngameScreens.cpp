@@ -19,6 +19,7 @@
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenColor.h"
 #include "platform/widgets/TweenScale.h"
+#include "promo/IAS_Handler.h"
 #include "promo/IAS_Manager.h"
 #include "scene/AdvertTile.h"
 #include "scene/SceneBuild.h"
@@ -326,21 +327,26 @@ void BuildPauseScreen(SceneBuild& build) {
 void BuildBackscreen(SceneBuild& build) {
     ScreenParts screen = BeginScreen(
         build, {ScreenType::Backscreen, "backscreen", TopBar::Unchanged, Banner::Unchanged, false, 6});
-    engine::Transform& card = Dialog(screen.root(), 760, 600, "LEAVING ALREADY?");
+    engine::Transform& card = Dialog(screen.root(), 720, 600, "LEAVING ALREADY?");
     engine::Label* body = ui::MakeLabel("Body", &card, "Your progress is saved.", ui::fonts::Body,
-                                        ui::colors::TextDim, 680, 40, 2);
+                                        ui::colors::TextDim, 640, 40, 2);
     ui::At(body->gameObject(), 0, 186);
     screen.Highlight(ui::MakeButtonAt("Resume", card, ui::Primary, "RESUME", "Play", -135, -222, 250, 76,
                                       Action::BackscreenResume),
                      true);
     screen.Highlight(ui::MakeButtonAt("Quit", card, ui::Danger, "QUIT", "Close", 135, -222, 250, 76,
                                       Action::BackscreenQuit));
-    // The slot's extra positions, in a row across the card.
-    constexpr int side = 190, step = 230;
+    // The slot's extra positions, in a row under one heading; the heading shows with the first advert.
+    engine::Label* heading = ui::MakeLabel("More Games", &card, "[b]MORE GAMES FROM US[/b]", ui::fonts::Small,
+                                           ui::colors::Gold, 640, 32, 2);
+    ui::At(heading->gameObject(), 0, 134);
+    constexpr int side = 180, step = 220;
     for (int offset = 1; offset <= 3; ++offset) {
         const std::string name = "Advert " + std::to_string(offset);
-        screen.HighlightAdvert(MakeAdvertTile(build, card, name.c_str(), offset, side,
-                                              static_cast<float>((offset - 2) * step), -12));
+        IAS_Handler& view = MakeAdvertTile(build, card, name.c_str(), offset, side,
+                                           static_cast<float>((offset - 2) * step), -4, false);
+        if (offset == 1) view.shownWithAdvert.push_back(heading);
+        screen.HighlightAdvert(view);
     }
     EndScreen(build, screen);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/TextureWidget.h"
 #include "promo/IAS_Handler.h"
 #include "scene/Screens.h"
 #include "ui/ScreenOptionHighlightHandler.h"
@@ -24,7 +25,8 @@ void ScreenParts::Highlight(const ui::Button& button, bool starting) {
 
 void ScreenParts::HighlightAdvert(IAS_Handler& view) {
     ScreenButtons entry;
-    entry.IASTexture = view.selfTexture;
+    // The view finds its widget only when it wakes, so the entry takes it from the object.
+    entry.IASTexture = view.GetComponent<engine::TextureWidget>();
     entry.IASHandler = &view;
     highlight->Buttons.push_back(entry);
 }

@@ -65,7 +65,8 @@ struct SceneBuild {
     TrafficLaneManagerRuntime* traffic = nullptr;
     RatingPopupManager* rating = nullptr;
     ScreenshotManager* screenshots = nullptr;
-    // The cross-promotion parts the advert views use: animation frames and link opening.
+    // The cross-promotion parts the advert views use (on the manager's object): animation frames and
+    // link opening.
     IASFrameLoader* promotionFrames = nullptr;
     IASLinkOpener* promotionLinks = nullptr;
 

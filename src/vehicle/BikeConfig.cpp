@@ -8,6 +8,7 @@
 #include "platform/engine/Prefab.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
@@ -174,8 +175,11 @@ BikeControl* BikeConfig::GenerateIngameVehicleComponents(RiderConfig& riderConfi
         animation->Pelvis = riderConfig.riderPelvisTransform;
         animation->CrashSound = crashSound;
         bike->bikeAnimation = animation;
+        // The rider's pieces move bone by bone: drawn as one model, a draw per material.
+        rider->AddComponent<engine::CombinedMeshRenderer>();
         rider->SetActive(true);
     }
+    container->AddComponent<engine::CombinedMeshRenderer>();  // the bike's moving parts, likewise
     container->SetActive(true);
     return bike;
 }

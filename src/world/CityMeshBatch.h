@@ -61,6 +61,13 @@ public:
 
     // The render part as a mesh in the batch's local space.
     std::shared_ptr<engine::Mesh> ToMesh(std::string name) const;
+    // The render part's streams, in the batch's local space (relative to origin()), for merging.
+    engine::Vector3 origin() const { return origin_; }
+    const std::vector<engine::Vector3>& renderVertices() const { return vertices_; }
+    const std::vector<engine::Vector3>& renderNormals() const { return normals_; }
+    const std::vector<engine::Vector2>& renderUVs() const { return uvs_; }
+    const std::vector<engine::Color32>& renderColors() const { return colors_; }
+    const std::vector<uint32_t>& renderTriangles() const { return triangles_; }
     // The collision part; shared by every collider built from it.
     std::shared_ptr<const engine::CollisionMesh> collisionMesh() const { return collision_; }
 

@@ -16,6 +16,7 @@
 #include "world/CityAtmosphere.h"
 #include "world/CityBuildingMesher.h"
 #include "world/CityChunkGrid.h"
+#include "world/CityChunkRenderers.h"
 #include "world/CityGroundMesher.h"
 #include "world/CityMarkingMesher.h"
 #include "world/CityMaterials.h"
@@ -70,9 +71,9 @@ struct SurfaceParts {
 
 class ChunkPlacer {
 public:
-    ChunkPlacer(const CityMap& city, const WorldLayers& layers, engine::Transform& parent,
+    ChunkPlacer(const CityMap& city, const WorldLayers& layers, engine::Transform& parent, bool merge,
                 CityWorldBuilder::Result& result)
-        : city_(city), layers_(layers), parent_(parent), result_(result) {}
+        : city_(city), layers_(layers), parent_(parent), merge_(merge), result_(result) {}
 
     const CityMaterials& materials() const { return materials_; }
 
@@ -80,22 +81,31 @@ public:
         Vector3 min, max;
         if (!chunk.Extent(min, max)) return;
         const std::string name = "Chunk " + std::to_string(chunk.column) + "," + std::to_string(chunk.row);
+        const Vector3 centre = (min + max) * 0.5f;
+        const float reach = std::max(max.x - min.x, max.z - min.z) * 0.5f;
+        std::array<CityMap::Vec3, 4> offsets;
+        const int count = city_.WrapOffsets(centre.x, centre.z, reach, offsets);
         std::vector<SurfaceParts> parts;
+        std::vector<CityChunkRenderers::Surface> merged;
         for (int i = 0; i < CityChunkGrid::LayerCount; ++i) {
             const Layer layer = static_cast<Layer>(i);
             const CityMeshBatch& batch = chunk[layer];
             if (batch.empty()) continue;  // water volumes always come with their surface
             SurfaceParts part{layer, nullptr, batch.hasCollision() ? batch.collisionMesh() : nullptr};
             if (batch.hasRender()) {
-                part.mesh = batch.ToMesh(name + " " + kLayerNames[i]);
                 result_.renderTriangles += batch.renderTriangleCount();
+                // Water is blended, drawn back to front chunk by chunk: it keeps a renderer per chunk.
+                if (merge_ && layer != Layer::Water)
+                    merged.push_back({&batch, materials_.For(layer), PlacementOf(layer, layers_).layer,
+                                      CastsShadows(layer)});
+                else
+                    part.mesh = batch.ToMesh(name + " " + kLayerNames[i]);
             }
             parts.push_back(std::move(part));
         }
-        const Vector3 centre = (min + max) * 0.5f;
-        const float reach = std::max(max.x - min.x, max.z - min.z) * 0.5f;
-        std::array<CityMap::Vec3, 4> offsets;
-        const int count = city_.WrapOffsets(centre.x, centre.z, reach, offsets);
+        std::vector<Vector3> copies;
+        for (int o = 0; o < count; ++o) copies.push_back(V(offsets[o]));
+        chunkRenderers_.AddChunk(merged, copies);
         for (int o = 0; o < count; ++o) {
             const Vector3 offset = V(offsets[o]);
             GameObject* object = GameObject::Create(o == 0 ? name : name + " (wrapped)", &parent_);
@@ -105,7 +115,6 @@ public:
         }
     }
 
-private:
     void AddSurface(GameObject& chunkObject, const SurfaceParts& part, const CityChunkGrid::Chunk& chunk) {
         const WorldLayers::Placement placement = PlacementOf(part.layer, layers_);
         GameObject* object =
@@ -134,11 +143,17 @@ private:
         }
     }
 
+    // The merged surfaces' renderers, once every chunk is in.
+    void PlaceChunkRenderers() { result_.chunkedRenderers = chunkRenderers_.Place(parent_); }
+
+private:
     const CityMap& city_;
     const WorldLayers& layers_;
     engine::Transform& parent_;
+    bool merge_;
     CityWorldBuilder::Result& result_;
     CityMaterials materials_;
+    CityChunkRenderers chunkRenderers_;
 };
 
 void PlaceStuntJumps(const CityMap& city, engine::Transform& mapRoot, CityWorldBuilder::Result& result) {
@@ -212,8 +227,9 @@ CityWorldBuilder::Result CityWorldBuilder::Build(const CityMap& city, engine::Tr
     engine::Runtime::AwakeBatch batch;
     CityAtmosphere::AddTo(mapRoot.gameObject());
     GameObject* cityObject = GameObject::Create("City", &mapRoot);
-    ChunkPlacer placer(city, layers, cityObject->transform(), result);
+    ChunkPlacer placer(city, layers, cityObject->transform(), settings.mergeChunkRenderers, result);
     for (const CityChunkGrid::Chunk& chunk : grid.chunks()) placer.Place(chunk);
+    placer.PlaceChunkRenderers();
     PlaceStuntJumps(city, mapRoot, result);
     PlaceProps(city, CityPropFactory(placer.materials().props(), layers.Of(WorldLayers::Kind::Prop)),
                frozenPropParent, result);

@@ -1,8 +1,9 @@
 // Turns a loaded city into its part of the game world, under the map's root object:
 //  - the ground, roads with their paint, ramps, buildings with their facades, structures, street
-//    furniture and nature, merged chunk by chunk into one static renderer per surface (each with
-//    its CityMaterials material) and one static triangle-mesh collider where it collides (layers
-//    and tags from layers.json; each ground surface tagged as the bike's surface list names it),
+//    furniture and nature, merged chunk by chunk into one static triangle-mesh collider per surface
+//    where it collides (layers and tags from layers.json; each ground surface tagged as the bike's
+//    surface list names it), and drawn by a few chunked renderers for the whole city, one per layer
+//    and shadow casting with a sub-mesh per CityMaterials material (CityChunkRenderers),
 //  - the city's daylight (CityAtmosphere: sun, sky, fog) on the map root,
 //  - the water's surface and its trigger volumes tagged "Water",
 //  - copies of the chunks near each wrap edge on the far side of it, sharing the chunks' meshes, so
@@ -33,6 +34,10 @@ public:
         std::string navCachePath;
         // Made on a worker thread when the map is first shown, instead of during the build.
         bool navMeshWhenShown = false;
+        // The surfaces of all chunks merged into a few chunked renderers (one per layer and shadow
+        // casting, a sub-mesh per material; each chunk still culled on its own). Off: a renderer per
+        // surface and chunk, which draws the same pixels with many more draw calls.
+        bool mergeChunkRenderers = true;
     };
 
     struct StuntJumpPoint {
@@ -42,8 +47,9 @@ public:
     };
 
     struct Result {
-        int chunkObjects = 0;  // copies across the edges included
-        int renderers = 0;
+        int chunkObjects = 0;      // copies across the edges included
+        int renderers = 0;         // one per surface and chunk copy drawn on its own (the water)
+        int chunkedRenderers = 0;  // the merged surfaces
         int meshColliders = 0;
         int waterTriggers = 0;
         int renderTriangles = 0;  // in the shared meshes, each counted once

@@ -73,12 +73,11 @@ at 6.7 quit
         << "the consent screen comes before the form";
 
     const auto reward = DrivoraRun::WriteFile(directory / "reward.txt", settings + R"(
-setting ads.no_fill_units local/banner   # no top banner over the credits counter
 at 0 expect ads.consent obtained         # remembered: no consent screen this time
 at 0 expect ads.granted true
 wait ads.reward_ready true 5
 at 0.2 expect credits 10000
-at 0.3 tap 528 132                       # the credits counter (below the banner strip): an advert for credits
+at 0.3 tap 528 132                       # the credits counter, below the banner: an advert for credits
 wait ads.showing rewarded 5
 at 6.5 tap 1236 44                       # closed once it has played to the end (5 s)
 wait popup "CREDITS REWARDED!" 5

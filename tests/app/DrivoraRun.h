@@ -50,8 +50,9 @@ public:
     // Runs `drivora --headless ARGS` with its data in `dataDirectory`; answers the exit status.
     int Run(const std::filesystem::path& dataDirectory, const std::vector<std::string>& arguments) {
         const auto errors = dataDirectory.parent_path() / (dataDirectory.filename().string() + ".stderr");
-        std::string command = "DRIVORA_QUIET_LOG=1 '" DRIVORA_EXECUTABLE "' --headless --data-dir '" +
-                              dataDirectory.string() + "'";
+        std::string command = std::string(quietLog ? "DRIVORA_QUIET_LOG=1 " : "") +
+                              "'" DRIVORA_EXECUTABLE "' --headless --data-dir '" + dataDirectory.string() +
+                              "'";
         for (const std::string& argument : arguments) command += " '" + argument + "'";
         command += " >/dev/null 2>'" + errors.string() + "'";
         const int status = std::system(command.c_str());
@@ -59,6 +60,8 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
+    // Off: the game writes its log (to stderr and to drivora.log in the data directory).
+    bool quietLog = true;
     std::string stderrText;
 };
 

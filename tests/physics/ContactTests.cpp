@@ -175,6 +175,35 @@ TEST_F(ContactTest, TriggersMeetKinematicBodiesAndOtherTriggersButNotStaticColli
                                 "water.TriggerEnter(detector)", "detector.TriggerEnter(water)"}));
 }
 
+// Triggers at rest are left alone by the step (static ones, and those on a sleeping body); their
+// overlaps stand, new ones are found, and anything that moves still meets them.
+TEST_F(ContactTest, TriggersAtRestKeepTheirOverlapsAndStillMeetWhatMoves) {
+    Ground(0);
+    TriggerVolume("pool", {0, -5, 0}, {20, 10, 20});
+    GameObject* spring = TriggerVolume("spring", {5, -5, 0}, {4, 4, 4});  // made inside the pool
+    ContactLog* springLog = Listen(*spring);
+    Rigidbody* crate = DynamicBox("crate", {30, 0.5f, 0});
+    GameObject* sensor = TriggerVolume("sensor", {30, 1.5f, 0}, {1, 1, 1});
+    sensor->transform().SetParent(&crate->transform());
+    Listen(*sensor);
+    Step(150);
+    ASSERT_TRUE(crate->IsSleeping());
+    EXPECT_EQ(log.lines, (Lines{"spring.TriggerEnter(pool)"}));
+    const int stays = springLog->stays;
+    Step(5);
+    EXPECT_EQ(springLog->stays, stays + 5) << "an overlap of two resting triggers stands";
+
+    // A ball rolls through the sleeping crate's sensor; the spring is moved out of the pool by hand.
+    log.lines.clear();
+    Rigidbody* ball = DynamicSphere("ball", {30, 1.5f, -3}, 0.2f);
+    ball->SetUseGravity(false);
+    ball->SetVelocity({0, 0, 10});
+    spring->transform().SetPosition({40, -5, 0});
+    Step(30);
+    EXPECT_EQ(log.lines,
+              (Lines{"spring.TriggerExit(pool)", "sensor.TriggerEnter(ball)", "sensor.TriggerExit(ball)"}));
+}
+
 TEST_F(ContactTest, LeavingTheWorldInsideATriggerRaisesItsExit) {
     GameObject* zone = TriggerVolume("zone", {0, 0, 0}, {10, 10, 10});
     Listen(*zone);

@@ -44,18 +44,17 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         listener = IASFrameLoader::OnAnimatedTexturesReady.Add([this](int id) { ready.push_back(id); });
-        loader = NewLoader();
+        engine::Runtime::AwakeBatch batch;
+        loader = engine::GameObject::Create("IAS_Manager")->AddComponent<IASFrameLoader>();
+        loader->SetDirectory(dir.string());
     }
     void TearDown() override {
         IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
         fs::remove_all(dir);
     }
 
-    IASFrameLoader* NewLoader() {
-        engine::Runtime::AwakeBatch batch;
-        auto* made = engine::GameObject::Create("promotion")->AddComponent<IASFrameLoader>();
-        made->SetDirectory(dir.string());
-        return made;
+    void Load(int adTextureId, const std::string& fileName) {
+        loader->LoadAnimatedTextures(adTextureId, fileName);
     }
 
     // Runs frames until `count` answers came; answers how many frames that took.
@@ -75,16 +74,16 @@ protected:
 
     // Every frame of the advert in memory equals the reference frame, as does its frame file.
     void ExpectReferenceFrames(int adTextureId, const std::string& folder, size_t count, float delay) {
-        const IASFrameLoader::Animation* animation = loader->GetAnimation(adTextureId);
-        ASSERT_NE(animation, nullptr);
-        ASSERT_EQ(animation->animationFrames, static_cast<int>(count));
-        ASSERT_EQ(animation->animatedTextureFrames.size(), count);
+        const IASFrameLoader::Animation* loaded = loader->GetAnimation(adTextureId);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->animationFrames, static_cast<int>(count));
+        ASSERT_EQ(loaded->animatedTextureFrames.size(), count);
         for (size_t k = 1; k <= count; ++k) {
             SCOPED_TRACE(k);
             engine::PngCodec::Image reference, written;
             ASSERT_TRUE(engine::PngCodec::Decode(
                 ReadFile(FixtureDir + folder + "/frame" + std::to_string(k) + ".png"), reference));
-            const auto& frame = animation->animatedTextureFrames[k - 1];
+            const auto& frame = loaded->animatedTextureFrames[k - 1];
             EXPECT_FLOAT_EQ(frame.timeUntilFrameChange, delay);
             EXPECT_TRUE(frame.texture->GetPixels32() == reference.pixels);
             ASSERT_TRUE(engine::PngCodec::Decode(
@@ -107,8 +106,8 @@ TEST_F(FrameLoaderTest, BuildsTheReferenceFramesOverManyGameFramesAndWritesTheir
         loader->ReleaseAll();
         for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
         CopyFixture(c.folder);
-        loader->LoadAnimatedTextures(3, Advert);
-        loader->LoadAnimatedTextures(3, Advert);  // already queued: nothing more
+        Load(3, Advert);
+        Load(3, Advert);  // already queued: nothing more
         // At least three game frames per built frame: nothing is done in one go.
         EXPECT_GE(PumpUntilReady(1), static_cast<int>(3 * c.frames));
         ASSERT_EQ(ready, std::vector<int>{3});
@@ -116,13 +115,13 @@ TEST_F(FrameLoaderTest, BuildsTheReferenceFramesOverManyGameFramesAndWritesTheir
     }
 
     // Once in memory, a request is answered at once.
-    loader->LoadAnimatedTextures(3, Advert);
+    Load(3, Advert);
     EXPECT_EQ(ready.size(), 2u);
 }
 
 TEST_F(FrameLoaderTest, ALaterSessionLoadsTheFrameFilesAndRebuildsAStaleSetWhole) {
     CopyFixture("a");
-    loader->LoadAnimatedTextures(0, Advert);
+    Load(0, Advert);
     PumpUntilReady(1);
     const fs::path third = dir / "IAS_1a_animated_frame_3.png";
     const Bytes good = ReadFile(third);
@@ -146,7 +145,7 @@ TEST_F(FrameLoaderTest, ALaterSessionLoadsTheFrameFilesAndRebuildsAStaleSetWhole
         c.spoil();
         ready.clear();
         loader->ReleaseAll();
-        loader->LoadAnimatedTextures(0, Advert);
+        Load(0, Advert);
         PumpUntilReady(1);
         ASSERT_EQ(ready, std::vector<int>{0});
         ExpectReferenceFrames(0, "a", 8, 0.1f);
@@ -159,10 +158,10 @@ TEST_F(FrameLoaderTest, FilesThatGiveNoFramesEndWithoutFramesAndTheQueueMovesOn)
     fs::copy_file(FixtureDir + "a/frame1.png", dir / "IAS_1b.png");
     WriteFile(dir / "IAS_1c.png", Bytes{0x89, 'P', 'N', 'G', 1, 2, 3});
     CopyFixture("b");
-    loader->LoadAnimatedTextures(1, "IAS_1b.png");
-    loader->LoadAnimatedTextures(2, "IAS_missing.png");
-    loader->LoadAnimatedTextures(4, "IAS_1c.png");
-    loader->LoadAnimatedTextures(5, Advert);
+    Load(1, "IAS_1b.png");
+    Load(2, "IAS_missing.png");
+    Load(4, "IAS_1c.png");
+    Load(5, Advert);
     PumpUntilReady(3);
     ASSERT_EQ(ready, (std::vector<int>{1, 4, 5}));
     EXPECT_EQ(loader->GetAnimation(1)->animationFrames, 0);
@@ -175,8 +174,8 @@ TEST_F(FrameLoaderTest, FilesThatGiveNoFramesEndWithoutFramesAndTheQueueMovesOn)
 TEST_F(FrameLoaderTest, ForceStopEmptiesTheQueueAndKeepsNothingHalfBuilt) {
     CopyFixture("a");
     CopyFixture("b", "IAS_1b_animated.png");
-    loader->LoadAnimatedTextures(0, Advert);
-    loader->LoadAnimatedTextures(1, "IAS_1b_animated.png");
+    Load(0, Advert);
+    Load(1, "IAS_1b_animated.png");
     for (int i = 0; i < 5; ++i) runtime.Frame(0.016f);
     loader->ForceStop();
     EXPECT_FALSE(loader->IsQueued(0));
@@ -186,7 +185,7 @@ TEST_F(FrameLoaderTest, ForceStopEmptiesTheQueueAndKeepsNothingHalfBuilt) {
     EXPECT_EQ(loader->GetAnimation(0), nullptr);
 
     // Asked again, it starts over and finishes.
-    loader->LoadAnimatedTextures(0, Advert);
+    Load(0, Advert);
     PumpUntilReady(1);
     ExpectReferenceFrames(0, "a", 8, 0.1f);
 }

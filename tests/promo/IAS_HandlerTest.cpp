@@ -22,7 +22,7 @@ using devserver::HostRole;
 using Kind = devserver::PingLog::Kind;
 using IASAdSize = IAS_Manager::IASAdSize;
 
-std::shared_ptr<const engine::Texture2D> StillImage() {
+std::shared_ptr<engine::Texture2D> StillImage() {
     return std::make_shared<engine::Texture2D>(4, 4, engine::Texture2D::Format::RGBA32, false);
 }
 
@@ -41,6 +41,9 @@ class AdvertViewTest : public DevServerFixture {
 protected:
     void SetUp() override {
         DevServerFixture::SetUp();
+        gameDir = dataDir_ + "-game";
+        std::filesystem::create_directories(gameDir);
+        engine::Application::SetPersistentDataPath(gameDir);
         engine::Application::SetUrlOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
@@ -49,7 +52,6 @@ protected:
         engine::GameObject* object = engine::GameObject::Create("IAS_Manager");
         manager = object->AddComponent<IAS_Manager>();
         frames = object->AddComponent<IASFrameLoader>();
-        frames->SetDirectory(dataDir_);
         links = object->AddComponent<IASLinkOpener>();
         manager->storeSupportsIAS = true;
         manager->activeSlotId = 1;
@@ -61,6 +63,7 @@ protected:
     }
     void TearDown() override {
         engine::Application::ResetForTests();
+        std::filesystem::remove_all(gameDir);
         DevServerFixture::TearDown();
     }
 
@@ -77,8 +80,9 @@ protected:
         engine::Runtime::AwakeBatch batch;
         engine::GameObject* object = engine::GameObject::Create("Advert");
         object->AddComponent<engine::TextureWidget>();
-        engine::GameObject* frame = engine::GameObject::Create("Frame");
-        frame->transform().SetParent(&object->transform());
+        engine::GameObject* frameObject = engine::GameObject::Create("Frame");
+        frameObject->transform().SetParent(&object->transform());
+        auto* frame = frameObject->AddComponent<engine::Sprite>();
         auto* view = object->AddComponent<IAS_Handler>();
         view->adOffset = offset;
         view->frameLoader = frames;
@@ -87,6 +91,8 @@ protected:
         return view;
     }
 
+    // Whether the view's decorations are on screen.
+    static bool Shown(const IAS_Handler& view) { return view.shownWithAdvert[0]->alpha() > 0.5f; }
     int Pings(Kind kind, int adId) { return server_->pings().CountOf(HostRole::Primary, kind, 1, adId); }
     void Settle() {
         ASSERT_TRUE(PumpUntil([&] { return manager->activePings == 0; }));
@@ -94,6 +100,7 @@ protected:
 
     IAS_Manager* manager = nullptr;
     IASFrameLoader* frames = nullptr;
+    std::string gameDir;
     IASLinkOpener* links = nullptr;
     std::vector<std::string> opened;
 };
@@ -101,12 +108,12 @@ protected:
 TEST_F(AdvertViewTest, AViewFillsInWhenItsSlotIsReadyAndReportsOneImpressionPerAdvert) {
     IAS_Handler* pause = NewView();
     EXPECT_FALSE(pause->isTextureAssigned);
-    EXPECT_FALSE(pause->shownWithAdvert[0]->activeSelf());  // nothing on screen without an advert
+    EXPECT_FALSE(Shown(*pause));  // nothing on screen without an advert
 
     LoadImage('a');
     EXPECT_TRUE(pause->isTextureAssigned);
     EXPECT_TRUE(pause->selfTexture->mainTexture());
-    EXPECT_TRUE(pause->shownWithAdvert[0]->activeSelf());
+    EXPECT_TRUE(Shown(*pause));
     EXPECT_EQ(pause->activeId, 101);
     EXPECT_EQ(pause->activeUrl, manager->advertData.slotInts[0].advert[0].adUrl);
 
@@ -127,7 +134,7 @@ TEST_F(AdvertViewTest, AViewFillsInWhenItsSlotIsReadyAndReportsOneImpressionPerA
 
     IAS_Manager::OnIASForceReset.Invoke();
     EXPECT_FALSE(pause->selfTexture->mainTexture());
-    EXPECT_FALSE(pause->shownWithAdvert[0]->activeSelf());
+    EXPECT_FALSE(Shown(*pause));
 }
 
 TEST_F(AdvertViewTest, ViewsStayEmptyWithoutACatalogueForTheStore) {
@@ -146,8 +153,7 @@ TEST_F(AdvertViewTest, AnAnimatedAdvertShowsEachFrameForItsOwnTime) {
     AdData& ad = manager->advertData.slotInts[0].advert[0];
     ad.hasAnimatedImage = true;
     ad.fileName = "1a_animated.png";
-    std::filesystem::create_directories(dataDir_);
-    std::filesystem::copy_file("tests/codec/fixtures/apng/a/anim.png", dataDir_ + "/IAS_1a_animated.png");
+    std::filesystem::copy_file("tests/codec/fixtures/apng/a/anim.png", gameDir + "/IAS_1a_animated.png");
     IAS_Handler* view = NewView();
     LoadImage('a');
     ASSERT_TRUE(PumpUntil([&] { return view->isActiveTextureAnimated; }));
@@ -168,12 +174,14 @@ TEST_F(AdvertViewTest, AnAnimatedAdvertShowsEachFrameForItsOwnTime) {
 TEST_F(AdvertViewTest, AnAnimationWithoutFramesKeepsTheStillImage) {
     AdData& ad = manager->advertData.slotInts[0].advert[0];
     ad.hasAnimatedImage = true;
-    std::filesystem::create_directories(dataDir_);
-    std::filesystem::copy_file("tests/codec/fixtures/apng/a/frame1.png", dataDir_ + "/IAS_1a.png");
+    std::filesystem::copy_file("tests/codec/fixtures/apng/a/frame1.png", gameDir + "/IAS_1a.png");
     IAS_Handler* view = NewView();
     LoadImage('a');
     const auto still = view->selfTexture->mainTexture();
-    ASSERT_TRUE(PumpUntil([&] { return frames->GetAnimation(view->activeAdTextureId) != nullptr; }));
+    bool answered = false;
+    const int listener = IASFrameLoader::OnAnimatedTexturesReady.Add([&](int) { answered = true; });
+    ASSERT_TRUE(PumpUntil([&] { return answered; }));
+    IASFrameLoader::OnAnimatedTexturesReady.Remove(listener);
     for (int i = 0; i < 5; ++i) runtime_.Frame(0.1f);
     EXPECT_FALSE(view->isActiveTextureAnimated);
     EXPECT_EQ(view->selfTexture->mainTexture(), still);
@@ -226,13 +234,18 @@ TEST_F(AdvertViewTest, OnlyHttpsAndStoreLinksAreOpened) {
         {"market://details?id=com.vantic.a", true},
         {"amzn://apps/android?p=com.vantic.a", true},
         {"samsungapps://ProductDetail/com.vantic.a", true},
-        {"http://play.example/a", false},
+        {"javascript://alert(1)", false},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"intent://scan/#Intent;end", false},
         {"https://", false},
         {"", false},
     };
+    // A plain-http link goes over https.
+    links->OpenURL("http://play.example/a");
+    runtime_.Frame(0.016f);
+    runtime_.Frame(0.016f);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://play.example/a"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_EQ(IASLinkOpener::IsAllowedLink(c.url), c.opens);

@@ -17,6 +17,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
@@ -69,7 +70,7 @@ protected:
         ASSERT_TRUE(host) << error;
         ASSERT_TRUE(CityMapLoader::Load(0, city, error)) << error;
 
-        engine::GameObject* root = engine::GameObject::Create("Map_Townscape");
+        root = engine::GameObject::Create("Map_Townscape");
         CityWorldBuilder::Build(city, root->transform(),
                                 engine::GameObject::Create("Frozen Props", &root->transform())->transform(),
                                 WorldLayers::Load(std::string(DRIVORA_CONTENT_DIR) + "/layers.json"),
@@ -89,6 +90,7 @@ protected:
     }
     void TearDown() override {
         engine::RenderQuality::Set(Level::High);
+        engine::Time::SetTimeScale(1);
         host.reset();
         physics.reset();
         runtime.reset();
@@ -133,6 +135,11 @@ protected:
         }
         return seen > 0 ? float(painted) / float(seen) : -1;
     }
+    std::vector<Color32> WholeFrame() {
+        std::vector<Color32> pixels(size_t(Width) * Height);
+        EXPECT_TRUE(host->renderer().ReadFrame(0, 0, Width, Height, pixels));
+        return pixels;
+    }
     // How far right of the spawn lane the nearest lane to its left runs (a negative number).
     float LeftNeighbourOffset() {
         float best = -1e9f;
@@ -156,6 +163,7 @@ protected:
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::WindowHost> host;
     CityMap city;
+    engine::GameObject* root = nullptr;
     CityAtmosphere* atmosphere = nullptr;
     engine::Camera* camera = nullptr;
     Vector3 spawn, forward, right;
@@ -204,6 +212,59 @@ TEST_F(CityViewTest, TheBikesShadowDarkensTheRoadBesideItOnMediumAndHighOnly) {
             EXPECT_GT(Brightness(shaded), Brightness(lit) * 9 / 10) << "no shadows at low";
         } else {
             EXPECT_LT(Brightness(shaded), Brightness(lit) * 3 / 4) << "the shadow darkens the road";
+        }
+    }
+}
+
+// The city's chunked renderers (a few draws per material) against a renderer per surface and chunk
+// (about 150 draws): the riding view, a view across the world's edge (the chunks' copies) and one from
+// high above, at every quality level, pixel for pixel. From above, a few far surfaces fall on the same
+// depth value as others; which of two such faces wins depends on which is drawn last, an order that
+// neither way of drawing fixes (it went by the materials' addresses before), so a handful may differ.
+TEST_F(CityViewTest, MergedChunkRenderersDrawTheSamePixelsAsARendererPerSurface) {
+    engine::GameObject* perSurface = engine::GameObject::Create("Map_Townscape per surface");
+    const CityWorldBuilder::Result unmerged = CityWorldBuilder::Build(
+        city, perSurface->transform(),
+        engine::GameObject::Create("Frozen Props", &perSurface->transform())->transform(),
+        WorldLayers::Load(std::string(DRIVORA_CONTENT_DIR) + "/layers.json"),
+        {.buildNavMesh = false, .mergeChunkRenderers = false});
+    ASSERT_EQ(unmerged.chunkedRenderers, 0);
+    ASSERT_GT(unmerged.renderers, 300);
+
+    engine::Time::SetTimeScale(0);  // the clouds and the water hold still between the two frames
+    const float edge = city.size * 0.5f;
+    struct View {
+        Vector3 eye, at;
+        int differing;  // pixels allowed to differ
+    };
+    const View views[] = {
+        {spawn - forward * 4.5f + Vector3{0, 2.1f, 0}, spawn + forward * 10 + Vector3{0, 0.9f, 0}, 0},
+        {Vector3{edge - 60, 6, spawn.z}, Vector3{edge + 200, 0, spawn.z + 40}, 0},
+        {spawn + Vector3{0, 180, -120}, spawn + forward * 200, 8}};
+    for (const auto& [eye, at, allowed] : views) {
+        LookFrom(eye, at);
+        for (Level level : {Level::Low, Level::Medium, Level::High}) {
+            SCOPED_TRACE(std::string(engine::RenderQuality::Name(level)) + " from " + std::to_string(eye.x) +
+                         ", " + std::to_string(eye.y) + ", " + std::to_string(eye.z));
+            // Hidden both, then one shown: its daylight is set as it is shown.
+            perSurface->SetActive(false);
+            root->SetActive(false);
+            root->SetActive(true);
+            Draw(level);
+            const int draws = host->renderer().lastFrameStats().drawCalls;
+            const std::vector<Color32> merged = WholeFrame();
+            root->SetActive(false);
+            perSurface->SetActive(true);
+            Draw(level);
+            EXPECT_LT(draws * 4, host->renderer().lastFrameStats().drawCalls) << "far fewer draws";
+            const std::vector<Color32> separate = WholeFrame();
+            int different = 0;
+            for (size_t i = 0; i < merged.size(); ++i) {
+                if (merged[i].r != separate[i].r || merged[i].g != separate[i].g ||
+                    merged[i].b != separate[i].b)
+                    ++different;
+            }
+            EXPECT_LE(different, allowed);
         }
     }
 }

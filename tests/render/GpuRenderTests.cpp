@@ -2,6 +2,7 @@
 // in the offscreen twin. Both must draw the same frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/LensFlare.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -370,6 +372,46 @@ TEST_P(GpuRenderTest, APausedWorldIsDrawnOnceAndStillShowsWhatChanges) {
     EXPECT_TRUE(Near(Pixel(40, 25), {0, 200, 255, 255})) << "the changed button, now baked";
     engine::Time::SetTimeScale(1);
     host->renderer().RemoveUiLayer(&menu);
+}
+
+// A model of turned, scaled and moved parts in two materials, lit by the sun and a lamp with a shiny
+// surface: drawn as one combined model it looks exactly as its parts drawn one by one.
+TEST_P(GpuRenderTest, ACombinedModelDrawsTheSamePixelsAsItsParts) {
+    engine::GameObject* sunObject = engine::GameObject::Create("Sun");
+    sunObject->AddComponent<engine::Light>()->type = engine::Light::Type::Directional;
+    sunObject->transform().SetRotation(engine::Quaternion::Euler(40, 30, 0));
+    engine::GameObject* lamp = engine::GameObject::Create("Lamp");
+    lamp->transform().SetPosition({2, 1, -4});
+    lamp->AddComponent<engine::Light>()->range = 20;
+    engine::GameObject* model = engine::GameObject::Create("Model");
+    model->transform().SetRotation(engine::Quaternion::Euler(10, 25, 0));
+    auto red = Paint(Material::Shader::Lit, Color(0.8f, 0.1f, 0.1f, 1));
+    red->smoothness = 0.7f;
+    const auto grey = Paint(Material::Shader::Lit, Color(0.5f, 0.5f, 0.55f, 1));
+    engine::Transform* parent = &model->transform();
+    for (int i = 0; i < 4; ++i) {
+        engine::MeshRenderer* part = Box({0, 0, 0}, {2.0f - 0.4f * i, 0.6f, 1}, i % 2 ? grey : red);
+        part->transform().SetParent(parent, false);
+        part->transform().SetLocalPosition({0.3f * i, 0.7f, 0.1f * i});
+        part->transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, 15.0f * i));
+        part->transform().SetLocalScale({1, 1 + 0.2f * i, 1});
+        parent = &part->transform();
+    }
+    Draw();
+    std::vector<Color32> separate(size_t(Width) * Height), combined(separate.size());
+    ASSERT_TRUE(host->renderer().ReadFrame(0, 0, Width, Height, separate));
+    EXPECT_EQ(host->renderer().lastFrameStats().drawCalls, 4);
+
+    model->AddComponent<engine::CombinedMeshRenderer>();
+    Draw();
+    ASSERT_TRUE(host->renderer().ReadFrame(0, 0, Width, Height, combined));
+    EXPECT_EQ(host->renderer().lastFrameStats().drawCalls, 2) << "one per material";
+    int different = 0;
+    for (size_t i = 0; i < separate.size(); ++i) different += separate[i] == combined[i] ? 0 : 1;
+    EXPECT_EQ(different, 0);
+    EXPECT_GT(std::count_if(combined.begin(), combined.end(), [](Color32 c) { return !Near(c, Background); }),
+              Width * Height / 50)
+        << "the model is in view";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, GpuRenderTest, ::testing::Values(HostKind::Window, HostKind::Offscreen),

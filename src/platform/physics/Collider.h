@@ -84,7 +84,8 @@ private:
     Vector3 builtScale_;
     int builtLayer_ = 0;
     Transform* builtParent_ = nullptr;
-    bool syncQueued_ = false;  // a static collider waiting for the next synchronisation
+    bool syncQueued_ = false;       // a static collider waiting for the next synchronisation
+    bool awakeForOneStep_ = false;  // a trigger that Bullet looks at in the next step, come what may
 };
 
 }  // namespace engine

@@ -346,8 +346,11 @@ void PhysicsWorld::Attach(Collider& collider) {
         object.setCollisionFlags(flags);
         object.setWorldTransform(body ? (body->ObjectPose() * collider.placement_).ToBullet()
                                       : world.ToBullet());
-        // Static solids only meet moving things; triggers stay awake to meet each other.
-        object.setActivationState(collider.isTrigger() ? ACTIVE_TAG : ISLAND_SLEEPING);
+        // Static solids only meet moving things. Triggers meet each other too: one is awake for the
+        // step after it arrives or is moved (and while its body is), so that Bullet looks at its
+        // overlaps afresh.
+        object.setActivationState(ISLAND_SLEEPING);
+        if (collider.isTrigger()) WakeForOneStep(collider);
         native_->world.addCollisionObject(&object);
         if (body) {
             body->triggers_.push_back(&collider);
@@ -383,6 +386,10 @@ void PhysicsWorld::Detach(Collider& collider) {
     if (collider.syncQueued_) {
         std::erase(collidersToSync_, &collider);
         collider.syncQueued_ = false;
+    }
+    if (collider.awakeForOneStep_) {
+        std::erase(awakeForOneStep_, &collider);
+        collider.awakeForOneStep_ = false;
     }
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
         if (body) std::erase(body->wheels_, wheel);
@@ -519,6 +526,11 @@ void PhysicsWorld::NoteMaybeAwake(Rigidbody& body) {
 }
 
 void PhysicsWorld::Teleport(Rigidbody& body, const Pose& pose) {
+    JumpTo(body, pose);
+    WriteTransform(body, pose, body.lastWritten_);
+}
+
+void PhysicsWorld::JumpTo(Rigidbody& body, const Pose& pose) {
     btRigidBody& native = body.native();
     body.SetObjectPose(pose);
     native.setInterpolationWorldTransform(native.getWorldTransform());
@@ -527,7 +539,6 @@ void PhysicsWorld::Teleport(Rigidbody& body, const Pose& pose) {
         native.setAngularVelocity(btVector3(0, 0, 0));
     }
     body.renderFrom_ = body.renderTo_ = pose;
-    WriteTransform(body, pose, body.lastWritten_);
     if (body.inNativeWorld_) native_->world.updateSingleAabb(&native);
     PlaceAttachedTriggers(body);
     body.WakeUp();
@@ -665,7 +676,10 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
     const bool bodyMoved = transform.hasChanged;
     if (bodyMoved) {
         const Pose pose = TransformPose(transform);
-        if (!pose.Near(body.lastWritten_, kMoveTolerance, kTurnTolerance)) Teleport(body, pose);
+        if (!pose.Near(body.lastWritten_, kMoveTolerance, kTurnTolerance)) {
+            JumpTo(body, pose);  // the transform is already there
+            body.lastWritten_ = pose;
+        }
         body.depth_ = Depth(transform);
         transform.hasChanged = false;
     }
@@ -675,7 +689,10 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
             if (collider->gameObject().layer() != collider->builtLayer_) {
                 collider->builtLayer_ = collider->gameObject().layer();
                 layersChanged = true;
-                if (collider->object_) native_->world.refreshBroadphaseProxy(collider->object_.get());
+                if (collider->object_) {
+                    native_->world.refreshBroadphaseProxy(collider->object_.get());
+                    WakeForOneStep(*collider);
+                }
             }
             Transform& own = collider->transform();
             const bool moved = &own == &transform ? bodyMoved : own.hasChanged;
@@ -690,6 +707,11 @@ void PhysicsWorld::SyncBody(Rigidbody& body) {
             if (placement.Near(collider->placement_, kMoveTolerance, kTurnTolerance)) continue;
             collider->placement_ = placement;
             compoundChanged |= !collider->object_;
+            if (collider->object_) {
+                // A trigger moved on its body is placed at once: its body may be asleep.
+                collider->object_->setWorldTransform((body.ObjectPose() * placement).ToBullet());
+                WakeForOneStep(*collider);
+            }
         }
     }
     if (layersChanged) {
@@ -712,10 +734,12 @@ void PhysicsWorld::SyncStandalone(Collider& collider) {
     if (collider.gameObject().layer() != collider.builtLayer_) {
         collider.builtLayer_ = collider.gameObject().layer();
         native_->world.refreshBroadphaseProxy(&object);
+        if (collider.isTrigger()) WakeForOneStep(collider);
     }
     Transform& transform = collider.transform();
     if (!transform.hasChanged) return;
     transform.hasChanged = false;
+    if (collider.isTrigger()) WakeForOneStep(collider);
     if (!(AbsoluteScale(transform) == collider.builtScale_) ||
         (transform.parent() != collider.builtParent_ && NearestBody(collider))) {
         scratchColliders_.push_back(&collider);
@@ -727,11 +751,28 @@ void PhysicsWorld::SyncStandalone(Collider& collider) {
     native_->world.updateSingleAabb(&object);
 }
 
+void PhysicsWorld::WakeForOneStep(Collider& trigger) {
+    trigger.object_->setActivationState(ACTIVE_TAG);
+    if (trigger.awakeForOneStep_) return;
+    trigger.awakeForOneStep_ = true;
+    awakeForOneStep_.push_back(&trigger);
+}
+
 void PhysicsWorld::PlaceAttachedTriggers(Rigidbody& body) {
     if (body.triggers_.empty()) return;
     const Pose pose = body.ObjectPose();
-    for (Collider* trigger : body.triggers_)
+    for (Collider* trigger : body.triggers_) {
         trigger->object_->setWorldTransform((pose * trigger->placement_).ToBullet());
+        trigger->object_->setActivationState(ACTIVE_TAG);
+    }
+}
+
+// The triggers of a body at rest rest with it: Bullet leaves their pairs with other resting things
+// alone (their overlaps stand as they were) and still checks them against anything that moves.
+void PhysicsWorld::RestAttachedTriggers(Rigidbody& body) {
+    for (Collider* trigger : body.triggers_) {
+        if (!trigger->awakeForOneStep_) trigger->object_->setActivationState(ISLAND_SLEEPING);
+    }
 }
 
 // ---- stepping ------------------------------------------------------------------------------------
@@ -741,6 +782,12 @@ void PhysicsWorld::PhysicsStep(float step) {
     native_->world.stepSimulation(step, 0, step);
     FinishStep(step);
     contacts_.Report(native_->dispatcher, debugDraw);
+    // Static triggers that were moved rest again; their overlaps stand until something moves.
+    for (Collider* trigger : awakeForOneStep_) {
+        trigger->object_->setActivationState(ISLAND_SLEEPING);
+        trigger->awakeForOneStep_ = false;
+    }
+    awakeForOneStep_.clear();
     ++stepsSinceAnimate_;
 }
 
@@ -757,12 +804,14 @@ void PhysicsWorld::PrepareStep(float step) {
         // parked vehicle stays listed: its driver's throttle, brakes or steering wake it.
         if (!native.isActive() && !body->settling_) {
             if (body->wheels_.empty()) {
+                RestAttachedTriggers(*body);
                 body->maybeAwake_ = false;
                 maybeAwake_[i] = maybeAwake_.back();
                 maybeAwake_.pop_back();
                 continue;
             }
             if (!WheelSolver::InputsChanged(*body)) {
+                RestAttachedTriggers(*body);
                 ++i;
                 continue;
             }

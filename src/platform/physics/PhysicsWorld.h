@@ -96,8 +96,12 @@ private:
     void Detach(Collider& collider);
     void Reattach(Collider& collider);
     void SyncBody(Rigidbody& body);
+    // Teleport without writing the transform (for a body that follows its moved transform).
+    void JumpTo(Rigidbody& body, const Pose& pose);
     void SyncStandalone(Collider& collider);
     void PlaceAttachedTriggers(Rigidbody& body);
+    void RestAttachedTriggers(Rigidbody& body);
+    void WakeForOneStep(Collider& trigger);
     void RefreshChildLayers(Rigidbody& body);
     void PrepareStep(float step);
     void FinishStep(float step);
@@ -126,6 +130,7 @@ private:
     std::vector<Rigidbody*> stepped_;         // the bodies the last step moved or may have moved
     std::vector<Rigidbody*> bodiesToSync_;    // moved by hand (or their colliders were) since the last sync
     std::vector<Collider*> collidersToSync_;  // static colliders moved by hand since the last sync
+    std::vector<Collider*> awakeForOneStep_;  // triggers moved (or new) since the last step
     std::vector<Collider*> standalone_;       // static colliders (solid and trigger)
     std::vector<Joint*> joints_;
     std::vector<Rigidbody*> scratchBodies_;

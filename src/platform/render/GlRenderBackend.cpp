@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Mathf.h"
+#include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/GlShaderSources.h"
 
 namespace engine {
@@ -22,6 +23,10 @@ void SetColor3(GLint location, Color c) {
 
 GLint PixelsOf(float value) {
     return static_cast<GLint>(std::lround(value));
+}
+
+std::string PaletteDefine() {
+    return "#define PALETTE " + std::to_string(CombinedMeshRenderer::MaxParts) + "\n";
 }
 
 }  // namespace
@@ -44,11 +49,13 @@ bool GlRenderBackend::Initialise(std::string* error) {
                    reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     // The plain mesh programs are built now, so a context that cannot compile them fails here; the
     // other variants when first drawn with.
-    if (!BuildVariant(MeshVariantOf(true, 0, false, false), error) ||
-        !BuildVariant(MeshVariantOf(false, 0, false, false), error) ||
+    if (!BuildVariant(MeshVariantOf(true, 0, false, false, false), error) ||
+        !BuildVariant(MeshVariantOf(false, 0, false, false, false), error) ||
         !BuildSurface(sprite_.program, GlShaderSources::SpriteVertex, "", error) ||
         !sky_.Build(GlShaderSources::SkyVertex, GlShaderSources::SkyFragment, "", error) ||
         !shadow_.Build(GlShaderSources::ShadowVertex, GlShaderSources::ShadowFragment, "", error) ||
+        !shadowPalette_.Build(GlShaderSources::ShadowVertex, GlShaderSources::ShadowFragment,
+                              PaletteDefine().c_str(), error) ||
         !ui_.Build(GlShaderSources::UiVertex, GlShaderSources::UiFragment, "", error))
         return false;
     FindUniforms(sprite_);
@@ -63,6 +70,8 @@ bool GlRenderBackend::Initialise(std::string* error) {
     skyClouds_ = sky_.Uniform("u_clouds");
     skyCloudParams_ = sky_.Uniform("u_cloudParams");
     shadowViewProjection_ = shadow_.Uniform("u_viewProjection");
+    shadowPaletteViewProjection_ = shadowPalette_.Uniform("u_viewProjection");
+    shadowPaletteMatrices_ = shadowPalette_.Uniform("u_palette");
     uiScreenSize_ = ui_.Uniform("u_screenSize");
     uiTexture_ = ui_.Uniform("u_texture");
 
@@ -187,6 +196,8 @@ void GlRenderBackend::DrawShadowMap(const RenderFrame::Shadow& shadow) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowPalette_.id());
+    glUniformMatrix4fv(shadowPaletteViewProjection_, 1, GL_FALSE, shadow.viewProjection.m);
     glUseProgram(shadow_.id());
     glUniformMatrix4fv(shadowViewProjection_, 1, GL_FALSE, shadow.viewProjection.m);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -195,7 +206,13 @@ void GlRenderBackend::DrawShadowMap(const RenderFrame::Shadow& shadow) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(shadow.instanceColors.size() * sizeof(Color32)),
                  shadow.instanceColors.data(), GL_STREAM_DRAW);
+    bool palette = false;
     for (const RenderFrame::DrawBatch& batch : shadow.casters) {
+        if ((batch.palette != nullptr) != palette) {
+            palette = batch.palette != nullptr;
+            glUseProgram(palette ? shadowPalette_.id() : shadow_.id());
+        }
+        if (palette) SetPalette(shadowPaletteMatrices_, batch);
         DrawInstanced(batch);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -203,9 +220,21 @@ void GlRenderBackend::DrawShadowMap(const RenderFrame::Shadow& shadow) {
 
 void GlRenderBackend::DrawInstanced(const RenderFrame::DrawBatch& batch) {
     const GlResources::MeshRange& range = resources_->Prepare(*batch.mesh);
-    if (size_t(batch.subMesh) >= range.subMeshes.size()) return;
-    const auto [first, count] = range.subMeshes[size_t(batch.subMesh)];
+    const GLuint list = batch.indices ? resources_->Prepare(*batch.indices) : 0;
+    uint32_t first = batch.firstIndex;
+    if (!batch.indices) {
+        if (batch.subMesh == RenderFrame::AllSubMeshes) {
+            first = 0;
+        } else if (size_t(batch.subMesh) < range.subMeshes.size()) {
+            first = range.subMeshes[size_t(batch.subMesh)].first;
+        } else {
+            return;
+        }
+    }
     glBindVertexArray(range.vertexArray);
+    // The index buffer is part of the vertex array's state: a chunked draw borrows the array with its
+    // view's list and gives the mesh's own back afterwards.
+    if (list) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, list);
     // Point the matrix attributes at this batch's instances.
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const uintptr_t base = uintptr_t(batch.firstInstance) * sizeof(Matrix4x4);
@@ -215,9 +244,10 @@ void GlRenderBackend::DrawInstanced(const RenderFrame::DrawBatch& batch) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceColorBuffer_);
     glVertexAttribPointer(8, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Color32),
                           reinterpret_cast<void*>(uintptr_t(batch.firstInstance) * sizeof(Color32)));
-    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(batch.indexCount), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(uintptr_t(first) * sizeof(uint32_t)),
                             GLsizei(batch.instanceCount));
+    if (list) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, range.indexBuffer);
 }
 
 void GlRenderBackend::FrameTarget::Bind(int w, int h, const char* what) {
@@ -283,25 +313,33 @@ void GlRenderBackend::FindUniforms(Surface& surface) {
                         p.Uniform("u_fade"),
                         p.Uniform("u_shadowMap"),
                         p.Uniform("u_shadowMatrix"),
-                        p.Uniform("u_shadowParams")};
+                        p.Uniform("u_shadowParams"),
+                        p.Uniform("u_palette")};
 }
 
-int GlRenderBackend::MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte) {
-    if (!lit) return fade ? 1 : 0;
-    return 2 + (shadowLookups > 1 ? 2 : shadowLookups) * 4 + (fade ? 2 : 0) + (matte ? 1 : 0);
+int GlRenderBackend::MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte, bool palette) {
+    const int placed = palette ? PlainVariants : 0;
+    if (!lit) return placed + (fade ? 1 : 0);
+    return placed + 2 + (shadowLookups > 1 ? 2 : shadowLookups) * 4 + (fade ? 2 : 0) + (matte ? 1 : 0);
+}
+
+void GlRenderBackend::SetPalette(GLint location, const RenderFrame::DrawBatch& batch) {
+    const GLsizei count = GLsizei(std::min<uint32_t>(batch.paletteSize, CombinedMeshRenderer::MaxParts));
+    glUniformMatrix4fv(location, count, GL_FALSE, batch.palette[0].m);
 }
 
 bool GlRenderBackend::BuildVariant(int variant, std::string* error) {
     auto surface = std::make_unique<Surface>();
-    std::string defines;
-    if (variant >= 2) {
-        const int lit = variant - 2;
-        defines = "#define LIT\n";
+    std::string defines = variant >= PlainVariants ? PaletteDefine() : "";
+    const int plain = variant % PlainVariants;
+    if (plain >= 2) {
+        const int lit = plain - 2;
+        defines += "#define LIT\n";
         if (lit / 4 > 0) defines += lit / 4 == 1 ? "#define SHADOW_TAPS 1\n" : "#define SHADOW_TAPS 4\n";
         if (lit & 2) defines += "#define FADE\n";
         if (lit & 1) defines += "#define MATTE\n";
-    } else if (variant == 1) {
-        defines = "#define FADE\n";
+    } else if (plain == 1) {
+        defines += "#define FADE\n";
     }
     if (!BuildSurface(surface->program, GlShaderSources::MeshVertex, defines.c_str(), error)) return false;
     FindUniforms(*surface);
@@ -309,10 +347,10 @@ bool GlRenderBackend::BuildVariant(int variant, std::string* error) {
     return true;
 }
 
-GlRenderBackend::Surface* GlRenderBackend::MeshSurface(const Material& material, bool fade) {
+GlRenderBackend::Surface* GlRenderBackend::MeshSurface(const Material& material, bool fade, bool palette) {
     const bool lit = material.shader == Material::Shader::Lit;
     const bool matte = material.metallic <= 0 && material.smoothness <= 0;
-    const int variant = MeshVariantOf(lit, shadowLookups_, fade, matte);
+    const int variant = MeshVariantOf(lit, shadowLookups_, fade, matte, palette);
     if (!meshSurfaces_[size_t(variant)]) {
         std::string error;
         if (!BuildVariant(variant, &error)) {
@@ -562,11 +600,12 @@ void GlRenderBackend::SetBlend(bool additive) {
 void GlRenderBackend::DrawBatches(const std::vector<RenderFrame::DrawBatch>& batches) {
     for (const RenderFrame::DrawBatch& batch : batches) {
         const Material& material = *batch.material;
-        Surface* found = MeshSurface(material, batch.fadeEnd > 0);
+        Surface* found = MeshSurface(material, batch.fadeEnd > 0, batch.palette != nullptr);
         if (!found) continue;
         Surface& surface = *found;
         glUseProgram(surface.program.id());
         SetMaterial(surface, material);
+        if (batch.palette) SetPalette(surface.uniforms.palette, batch);
         glUniform2f(surface.uniforms.fade, batch.fadeStart, batch.fadeEnd);
         SetBlend(material.shader == Material::Shader::Additive);
         DrawInstanced(batch);

@@ -35,7 +35,7 @@ private:
         GLint viewProjection, texture, color, emission, metallic, smoothness, cameraPosition, sunDirection,
             sunColor, ambientSky, ambientGround, lightCount, lightPositionRange, lightColor, lightDirection,
             lightCone, fogMode, fogColor, fogParams, additive, time, textureScroll, tintMask, cameraForward,
-            fade, shadowMap, shadowMatrix, shadowParams;
+            fade, shadowMap, shadowMatrix, shadowParams, palette;
     };
     struct Surface {
         GlProgram program;
@@ -84,12 +84,16 @@ private:
     std::string description_;
     // Mesh programs come in variants rather than switching on uniforms, as a software rasteriser
     // runs both sides of every branch: unlit with or without fading, and lit by shadow lookups
-    // (none, one, four), fading, and matte (no highlights at all). Built when first needed.
-    static constexpr int MeshVariants = 14;
-    static int MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte);
+    // (none, one, four), fading, and matte (no highlights at all); each placed by the instance
+    // matrix or by a combined model's palette. Built when first needed.
+    static constexpr int PlainVariants = 14;
+    static constexpr int MeshVariants = PlainVariants * 2;
+    static int MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte, bool palette);
     bool BuildVariant(int variant, std::string* error);
     // The program a batch of this material is drawn with; nullptr when it cannot be built (logged).
-    Surface* MeshSurface(const Material& material, bool fade);
+    Surface* MeshSurface(const Material& material, bool fade, bool palette);
+    // A combined model's draw sets the part matrices of the program it is drawn with.
+    static void SetPalette(GLint location, const RenderFrame::DrawBatch& batch);
     static void FindUniforms(Surface& surface);
     std::array<std::unique_ptr<Surface>, MeshVariants> meshSurfaces_;
     Surface sprite_;
@@ -101,8 +105,8 @@ private:
           skySunToward_ = -1, skySunColor_ = -1, skySunDisc_ = -1, skyClouds_ = -1, skyCloudParams_ = -1;
     // The sun's shadow map: a depth texture compared on lookup (texture unit 1), drawn through its
     // own frame buffer; 1 texel until shadows are first asked for.
-    GlProgram shadow_;
-    GLint shadowViewProjection_ = -1;
+    GlProgram shadow_, shadowPalette_;  // by the instance matrix, by a palette
+    GLint shadowViewProjection_ = -1, shadowPaletteViewProjection_ = -1, shadowPaletteMatrices_ = -1;
     GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
     int shadowSize_ = 0;
     GLint uiScreenSize_ = -1, uiTexture_ = -1;

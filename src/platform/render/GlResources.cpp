@@ -11,8 +11,9 @@ struct PackedVertex {
     float normal[3];
     float uv[2];
     uint8_t color[4];
+    uint8_t part[4];  // the part of a combined model; the rest is padding
 };
-static_assert(sizeof(PackedVertex) == 36);
+static_assert(sizeof(PackedVertex) == 40);
 
 class GlMesh : public GpuResource {
 public:
@@ -32,15 +33,31 @@ public:
     GLuint vertices = 0, indices = 0;
 };
 
-class GlTexture : public GpuResource {
+// One GL name (a buffer, a texture), deleted with its owner unless its context is gone.
+template <void (*Make)(GLuint&), void (*Free)(GLuint)>
+class GlName : public GpuResource {
 public:
-    explicit GlTexture(std::weak_ptr<int> owner) : owner(std::move(owner)) { glGenTextures(1, &id); }
-    ~GlTexture() override {
-        if (!owner.expired()) glDeleteTextures(1, &id);
+    explicit GlName(std::weak_ptr<int> owner) : owner(std::move(owner)) { Make(id); }
+    ~GlName() override {
+        if (!owner.expired()) Free(id);
     }
     std::weak_ptr<int> owner;
     GLuint id = 0;
 };
+void MakeBuffer(GLuint& id) {
+    glGenBuffers(1, &id);
+}
+void FreeBuffer(GLuint id) {
+    glDeleteBuffers(1, &id);
+}
+void MakeTexture(GLuint& id) {
+    glGenTextures(1, &id);
+}
+void FreeTexture(GLuint id) {
+    glDeleteTextures(1, &id);
+}
+using GlBuffer = GlName<MakeBuffer, FreeBuffer>;
+using GlTexture = GlName<MakeTexture, FreeTexture>;
 
 template <typename T>
 T* OwnedCopy(GpuResourceSlot& slot, const std::shared_ptr<int>& alive) {
@@ -68,6 +85,9 @@ void SetUpVertexArray(const GlMesh& mesh, GLuint instanceBuffer, GLuint instance
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(PackedVertex, color)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(PackedVertex, part)));
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(4 + column);
@@ -104,7 +124,10 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     GpuResourceSlot& slot = mesh.gpuSlot();
     GlMesh* copy = OwnedCopy<GlMesh>(slot, alive_);
     if (slot.uploadedVersion == mesh.version()) return copy->range;
-    if (slot.uploadedVersion == 0) SetUpVertexArray(*copy, instanceBuffer_, instanceColorBuffer_);
+    if (slot.uploadedVersion == 0) {
+        SetUpVertexArray(*copy, instanceBuffer_, instanceColorBuffer_);
+        copy->range.indexBuffer = copy->indices;
+    }
     slot.uploadedVersion = mesh.version();
 
     // Interleave; streams that are missing or short take neutral values.
@@ -112,6 +135,7 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     const auto& normals = mesh.normals();
     const auto& uv = mesh.uv();
     const auto& colors = mesh.colors();
+    const auto& parts = mesh.parts();
     scratch_.resize(positions.size() * sizeof(PackedVertex));
     auto* out = reinterpret_cast<PackedVertex*>(scratch_.data());
     for (size_t i = 0; i < positions.size(); ++i) {
@@ -121,7 +145,8 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
         out[i] = {{positions[i].x, positions[i].y, positions[i].z},
                   {n.x, n.y, n.z},
                   {t.x, t.y},
-                  {c.r, c.g, c.b, c.a}};
+                  {c.r, c.g, c.b, c.a},
+                  {i < parts.size() ? parts[i] : uint8_t(0), 0, 0, 0}};
     }
     const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     // The index buffer binding belongs to the vertex array, so upload with it bound.
@@ -145,6 +170,19 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scratch_.size()), scratch_.data(), usage);
     glBindVertexArray(0);
     return copy->range;
+}
+
+GLuint GlResources::Prepare(const IndexList& list) {
+    GpuResourceSlot& slot = list.gpuSlot();
+    GlBuffer* copy = OwnedCopy<GlBuffer>(slot, alive_);
+    if (slot.uploadedVersion == list.version()) return copy->id;
+    slot.uploadedVersion = list.version();
+    // Uploaded with no vertex array bound, so no array's index binding changes.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, copy->id);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices().size() * sizeof(uint32_t)),
+                 list.indices().data(), GL_DYNAMIC_DRAW);
+    return copy->id;
 }
 
 GLuint GlResources::Prepare(const Texture2D* texture) {

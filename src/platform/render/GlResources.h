@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/render/IndexList.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Texture2D.h"
 
@@ -19,6 +20,7 @@ public:
     // Where each sub-mesh starts in the index buffer.
     struct MeshRange {
         GLuint vertexArray;
+        GLuint indexBuffer;                                    // the sub-meshes' lists, one after another
         std::vector<std::pair<uint32_t, uint32_t>> subMeshes;  // first index, index count
     };
 
@@ -33,6 +35,8 @@ public:
     const MeshRange& Prepare(const Mesh& mesh);
     // A texture, or the white texture for none.
     GLuint Prepare(const Texture2D* texture);
+    // The element buffer of a list of indices; leaves no vertex array bound.
+    GLuint Prepare(const IndexList& list);
 
 private:
     std::shared_ptr<int> alive_;  // copies hold it weakly: expired means their context is gone

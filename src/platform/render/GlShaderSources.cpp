@@ -10,17 +10,27 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in mat4 a_model;
 layout(location = 8) in vec4 a_instanceColor;
 uniform mat4 u_viewProjection;
+#ifdef PALETTE
+// A combined model: each vertex is placed by the matrix of its part.
+layout(location = 9) in float a_part;
+uniform mat4 u_palette[PALETTE];
+#endif
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
-    vec4 world = a_model * vec4(a_position, 1.0);
+#ifdef PALETTE
+    mat4 model = u_palette[int(a_part)];
+#else
+    mat4 model = a_model;
+#endif
+    vec4 world = model * vec4(a_position, 1.0);
     v_world = world.xyz;
     // The cofactor matrix (the inverse transpose times the determinant) keeps normals upright on
     // non-uniformly scaled boxes; the determinant's sign keeps mirrored ones facing out. It costs
     // three cross products where an inverse per vertex is dear on a software rasteriser.
-    mat3 m = mat3(a_model);
+    mat3 m = mat3(model);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     v_normal = cofactor * a_normal * sign(dot(m[0], cofactor[0]));
     v_uv = a_uv;
@@ -247,8 +257,17 @@ const char* const ShadowVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 4) in mat4 a_model;
 uniform mat4 u_viewProjection;
+#ifdef PALETTE
+layout(location = 9) in float a_part;
+uniform mat4 u_palette[PALETTE];
+#endif
 void main() {
-    gl_Position = u_viewProjection * (a_model * vec4(a_position, 1.0));
+#ifdef PALETTE
+    mat4 model = u_palette[int(a_part)];
+#else
+    mat4 model = a_model;
+#endif
+    gl_Position = u_viewProjection * (model * vec4(a_position, 1.0));
 }
 )";
 

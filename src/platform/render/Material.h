@@ -15,6 +15,7 @@
 
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector.h"
+#include "platform/render/SortId.h"
 #include "platform/render/Texture2D.h"
 
 namespace engine {
@@ -68,12 +69,16 @@ public:
     Color emissionColor() const { return emission_; }
     void SetEmissionColor(Color color) { emission_ = color; }
 
+    // Tells materials apart in the renderer's sort keys (a copy has its own).
+    uint32_t sortId() const { return sortId_.value(); }
+
 private:
     Color color_ = Color::white;
     Color emission_ = Color::black;
     std::shared_ptr<Texture2D> mainTexture_;
     std::vector<std::pair<std::string, Color>> colors_;
     std::vector<std::pair<std::string, float>> floats_;
+    SortId sortId_;
 };
 
 }  // namespace engine

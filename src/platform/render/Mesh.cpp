@@ -25,6 +25,11 @@ void Mesh::SetColors(std::span<const Color32> colors) {
     Changed();
 }
 
+void Mesh::SetParts(std::span<const uint8_t> parts) {
+    parts_.assign(parts.begin(), parts.end());
+    Changed();
+}
+
 void Mesh::SetSubMeshCount(int count) {
     subMeshes_.resize(count < 1 ? 1 : static_cast<size_t>(count));
     Changed();
@@ -90,6 +95,7 @@ void Mesh::Clear() {
     normals_.clear();
     uv_.clear();
     colors_.clear();
+    parts_.clear();
     for (auto& triangles : subMeshes_) triangles.clear();
     bounds_ = {};
     Changed();

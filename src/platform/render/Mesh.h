@@ -1,4 +1,4 @@
-// Meshes: vertex streams (positions, normals, texture coordinates, colours) and one index list per
+// Meshes: vertex streams (positions, normals, texture coordinates, colours, parts) and one index list per
 // sub-mesh, each sub-mesh drawn with the renderer's material of the same index. A mesh is shared by
 // value semantics through std::shared_ptr: several renderers may draw one mesh.
 //
@@ -16,6 +16,7 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Vector.h"
 #include "platform/render/GpuResource.h"
+#include "platform/render/SortId.h"
 
 namespace engine {
 
@@ -32,11 +33,14 @@ public:
     const std::vector<Vector3>& normals() const { return normals_; }
     const std::vector<Vector2>& uv() const { return uv_; }
     const std::vector<Color32>& colors() const { return colors_; }
+    // Which part of a combined model each vertex belongs to (see CombinedMeshRenderer); empty: 0.
+    const std::vector<uint8_t>& parts() const { return parts_; }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
     void SetVertices(std::span<const Vector3> vertices);
     void SetNormals(std::span<const Vector3> normals);
     void SetUVs(std::span<const Vector2> uv);
     void SetColors(std::span<const Color32> colors);
+    void SetParts(std::span<const uint8_t> parts);
 
     // ---- sub-meshes: triangle lists of indices into the vertex streams
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
@@ -62,6 +66,8 @@ public:
     // Bumped by every change; the renderer re-uploads when it differs from what it drew last.
     uint64_t version() const { return version_; }
     GpuResourceSlot& gpuSlot() const { return gpu_; }
+    // Tells meshes apart in the renderer's sort keys.
+    uint32_t sortId() const { return sortId_.value(); }
 
 private:
     void Changed() { version_ = NextResourceVersion(); }
@@ -70,11 +76,13 @@ private:
     std::vector<Vector3> normals_;
     std::vector<Vector2> uv_;
     std::vector<Color32> colors_;
+    std::vector<uint8_t> parts_;
     std::vector<std::vector<uint32_t>> subMeshes_ = std::vector<std::vector<uint32_t>>(1);
     Bounds bounds_{};
     bool dynamic_ = false;
     uint64_t version_ = NextResourceVersion();
     mutable GpuResourceSlot gpu_;
+    SortId sortId_;
 };
 
 }  // namespace engine

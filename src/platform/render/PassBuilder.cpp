@@ -1,9 +1,9 @@
 #include "platform/render/PassBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <tuple>
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Mathf.h"
@@ -31,10 +31,20 @@ float DistanceAlongView(const VisibilityCuller::Frustum& frustum, Vector3 point)
     return Vector3::Dot(point - frustum.position, frustum.forward);
 }
 
+int DepthBandAt(float distance) {
+    return static_cast<int>(distance / DepthBand);
+}
+
+// A float's bits as an unsigned number that sorts as the float does.
+uint32_t OrderedBits(float value) {
+    const uint32_t bits = std::bit_cast<uint32_t>(value);
+    return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+}
+
 }  // namespace
 
 void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& frustum,
-                        std::span<Renderer* const> seen, const Defaults& defaults,
+                        std::span<Renderer* const> seen, const Defaults& defaults, int view,
                         RenderFrame::CameraPass& pass) {
     pass.view = camera.worldToCameraMatrix();
     pass.projection = camera.projectionMatrix();
@@ -50,23 +60,10 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
     pass.spriteVertices.clear();
     pass.sprites.clear();
 
-    CollectGeometry(frustum, seen, camera.farClipPlane);
-    // Opaque: by queue, then roughly nearest first (so hidden surfaces fail the depth test before
-    // they are shaded), then shader, material and mesh, so equal neighbours become one instanced draw.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        const auto key = [](const Item& item) {
-            return std::tuple(item.material->renderQueue, item.depthBand, item.material->shader,
-                              reinterpret_cast<uintptr_t>(item.material),
-                              reinterpret_cast<uintptr_t>(item.mesh), item.subMesh);
-        };
-        return key(a) < key(b);
-    });
-    // Blended: by queue, then furthest first.
-    std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
-        if (a.material->renderQueue != b.material->renderQueue)
-            return a.material->renderQueue < b.material->renderQueue;
-        return a.distance > b.distance;
-    });
+    shadowKeys_ = false;
+    CollectGeometry(frustum, seen, camera.farClipPlane, view);
+    RadixSort(opaque_, scratch_);
+    RadixSort(blended_, scratch_);
     Batch(opaque_, pass.instances, pass.instanceColors, pass.opaque);
     Batch(blended_, pass.instances, pass.instanceColors, pass.blended);
 
@@ -76,69 +73,158 @@ void PassBuilder::Build(const Camera& camera, const VisibilityCuller::Frustum& f
 }
 
 void PassBuilder::CollectGeometry(const VisibilityCuller::Frustum& frustum, std::span<Renderer* const> seen,
-                                  float farPlane) {
+                                  float farPlane, int view) {
+    items_.clear();
+    matrices_.clear();
     opaque_.clear();
     blended_.clear();
     for (Renderer* renderer : seen) {
         const float reach = frustum.layerDistance[size_t(renderer->gameObject().layer())];
         const float fadeEnd = reach < farPlane ? reach : 0;
-        const Bounds box = renderer->bounds();
+        if (renderer->drawnByCombined()) continue;
+        if (ChunkedMeshRenderer* chunked = renderer->chunked()) {
+            AddChunks(*chunked, frustum, fadeEnd, view);
+            continue;
+        }
+        const Bounds& box = renderer->culledBounds();
         const Vector3 nearest = Vector3::Min(Vector3::Max(frustum.position, box.min()), box.max());
-        const int band = static_cast<int>((nearest - frustum.position).magnitude() / DepthBand);
         AddItems(*renderer,
                  DistanceAlongView(frustum, renderer->transform().localToWorldMatrix().GetPosition()),
-                 fadeEnd, band);
+                 fadeEnd, DepthBandAt((nearest - frustum.position).magnitude()));
     }
 }
 
 void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeEnd, int depthBand) {
+    // A combined model's palette first: a part that changed since LateUpdate combines it anew.
+    CombinedMeshRenderer* combined = renderer.combined();
+    const std::span<const Matrix4x4> palette = combined ? combined->Palette() : std::span<const Matrix4x4>{};
     const Mesh* mesh = renderer.drawnMesh();
+    if (!mesh) return;
     const auto& materials = renderer.sharedMaterials();
     const int count = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
     const Matrix4x4* matrix = &renderer.transform().localToWorldMatrix();
     const Color32 color = Color32::FromColor(renderer.instanceColor);
+    if (shadowKeys_) {
+        // A depth pass draws every sub-mesh at once when all of them are opaque.
+        bool allOpaque = count == mesh->subMeshCount();
+        size_t indices = 0;
+        for (int subMesh = 0; allOpaque && subMesh < count; ++subMesh) {
+            const Material* material = materials[size_t(subMesh)].get();
+            allOpaque = material && !IsBlended(material->shader);
+            indices += mesh->GetTriangles(subMesh).size();
+        }
+        if (allOpaque) {
+            if (indices > 0)
+                Add({materials[0].get(), mesh, RenderFrame::AllSubMeshes, matrix, color, 0, nullptr, 0,
+                     static_cast<uint32_t>(indices), palette},
+                    0, 0);
+            return;
+        }
+    }
     for (int subMesh = 0; subMesh < count; ++subMesh) {
         const Material* material = materials[size_t(subMesh)].get();
-        if (!material || mesh->GetTriangles(subMesh).empty()) continue;
-        (IsBlended(material->shader) ? blended_ : opaque_)
-            .push_back({material, mesh, subMesh, matrix, distance, color, fadeEnd, depthBand});
+        const size_t indices = mesh->GetTriangles(subMesh).size();
+        if (!material || indices == 0) continue;
+        Add({material, mesh, subMesh, matrix, color, fadeEnd, nullptr, 0, static_cast<uint32_t>(indices),
+             palette},
+            distance, depthBand);
     }
 }
 
-void PassBuilder::BuildShadowCasters(std::span<Renderer* const> casters, RenderFrame::Shadow& shadow) {
+void PassBuilder::AddChunks(ChunkedMeshRenderer& renderer, const VisibilityCuller::Frustum& frustum,
+                            float fadeEnd, int view) {
+    const auto& materials = renderer.sharedMaterials();
+    const Color32 color = Color32::FromColor(renderer.instanceColor);
+    for (const ChunkedMeshRenderer::ViewDraw& draw : renderer.Cull(frustum, view, shadowKeys_)) {
+        const size_t slot = draw.subMesh < 0 ? 0 : size_t(draw.subMesh);
+        const Material* material = slot < materials.size() ? materials[slot].get() : nullptr;
+        if (!material) continue;
+        Add({material,
+             renderer.mesh().get(),
+             draw.subMesh,
+             draw.matrix,
+             color,
+             fadeEnd,
+             draw.indices,
+             draw.firstIndex,
+             draw.indexCount,
+             {}},
+            draw.nearest, DepthBandAt(draw.nearest));
+    }
+}
+
+void PassBuilder::Add(const Item& item, float distance, int depthBand) {
+    const uint32_t index = static_cast<uint32_t>(items_.size());
+    items_.push_back(item);
+    // Copied while it is at hand: batching reads the items in sorted order, which would otherwise
+    // reach into every transform a second time, scattered over memory.
+    matrices_.push_back(*item.matrix);
+    const uint64_t subMesh = static_cast<uint64_t>(std::min(item.subMesh + 1, 63));
+    const uint64_t mesh = item.mesh->sortId() & 0xfffff;
+    if (shadowKeys_) {
+        // Depth only: the material does not matter, so every instance of a mesh goes in one draw.
+        opaque_.push_back({mesh << 6 | subMesh, index});
+        return;
+    }
+    const uint64_t queue = static_cast<uint64_t>(std::clamp(item.material->renderQueue + 128, 0, 255));
+    if (IsBlended(item.material->shader)) {
+        // By queue, then furthest first.
+        blended_.push_back({queue << 56 | (0xffffffffu - OrderedBits(distance)), index});
+        return;
+    }
+    // By queue, then roughly nearest first (so hidden surfaces fail the depth test before they are
+    // shaded), then shader, material and mesh, so equal neighbours become one instanced draw.
+    const uint64_t band = static_cast<uint64_t>(std::clamp(depthBand, 0, 255));
+    const uint64_t shader = static_cast<uint64_t>(item.material->shader) & 3;
+    const uint64_t material = item.material->sortId() & 0xfffff;
+    opaque_.push_back(
+        {queue << 56 | band << 48 | shader << 46 | material << 26 | mesh << 6 | subMesh, index});
+}
+
+void PassBuilder::BuildShadowCasters(std::span<Renderer* const> casters,
+                                     const VisibilityCuller::Frustum& frustum, RenderFrame::Shadow& shadow) {
+    shadowKeys_ = true;
+    items_.clear();
+    matrices_.clear();
     opaque_.clear();
     blended_.clear();
     for (Renderer* renderer : casters) {
-        if (renderer->castShadows) AddItems(*renderer, 0, 0, 0);
+        if (!renderer->castShadows || renderer->drawnByCombined()) continue;
+        if (ChunkedMeshRenderer* chunked = renderer->chunked())
+            AddChunks(*chunked, frustum, 0, ShadowView);
+        else
+            AddItems(*renderer, 0, 0, 0);
     }
-    // Depth only: the material does not matter, so every instance of a mesh goes in one draw.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-        return std::tuple(reinterpret_cast<uintptr_t>(a.mesh), a.subMesh) <
-               std::tuple(reinterpret_cast<uintptr_t>(b.mesh), b.subMesh);
-    });
-    for (Item& item : opaque_) item.material = opaque_.front().material;
+    RadixSort(opaque_, scratch_);
+    if (!opaque_.empty()) {
+        const Material* any = items_[opaque_.front().index].material;
+        for (Item& item : items_) item.material = any;
+    }
     shadow.casters.clear();
     shadow.instances.clear();
     shadow.instanceColors.clear();
     Batch(opaque_, shadow.instances, shadow.instanceColors, shadow.casters);
 }
 
-void PassBuilder::Batch(std::vector<Item>& items, std::vector<Matrix4x4>& instances,
+void PassBuilder::Batch(std::vector<SortEntry>& order, std::vector<Matrix4x4>& instances,
                         std::vector<Color32>& colors, std::vector<RenderFrame::DrawBatch>& out) {
-    for (const Item& item : items) {
+    for (const SortEntry& entry : order) {
+        const Item& item = items_[entry.index];
         const uint32_t instance = static_cast<uint32_t>(instances.size());
-        instances.push_back(*item.matrix);
+        instances.push_back(matrices_[entry.index]);
         colors.push_back(item.color);
-        if (!out.empty()) {
+        if (!out.empty() && !item.indices && item.palette.empty()) {
             RenderFrame::DrawBatch& last = out.back();
-            if (last.material == item.material && last.mesh == item.mesh && last.subMesh == item.subMesh &&
-                last.fadeEnd == item.fadeEnd) {
+            if (!last.indices && !last.palette && last.material == item.material && last.mesh == item.mesh &&
+                last.subMesh == item.subMesh && last.fadeEnd == item.fadeEnd) {
                 ++last.instanceCount;
                 continue;
             }
         }
-        out.push_back(
-            {item.mesh, item.subMesh, item.material, instance, 1, item.fadeEnd * FadeFrom, item.fadeEnd});
+        out.push_back({item.mesh, item.subMesh, item.material, instance, 1, item.fadeEnd * FadeFrom,
+                       item.fadeEnd, item.indices, item.firstIndex, item.indexCount,
+                       item.palette.empty() ? nullptr : item.palette.data(),
+                       static_cast<uint32_t>(item.palette.size())});
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Rect.h"
 #include "platform/render/Camera.h"
+#include "platform/render/IndexList.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -42,14 +43,23 @@ struct RenderFrame {
     // Consecutive instances of one mesh, sub-mesh and material.
     struct DrawBatch {
         const Mesh* mesh;
-        int subMesh;
+        int subMesh;  // AllSubMeshes: every index of the mesh (a depth pass, where materials do not matter)
         const Material* material;
         uint32_t firstInstance;  // into CameraPass::instances
         uint32_t instanceCount;
         // Near its layer's cull distance a surface dissolves from fadeStart to fadeEnd (view
         // depth) instead of popping out; fadeEnd 0 = no fade.
         float fadeStart = 0, fadeEnd = 0;
+        // The indices drawn: [firstIndex, firstIndex + indexCount) of `indices` when it is set (the
+        // chunks a view sees of a chunked renderer), else of the sub-mesh's own list.
+        const IndexList* indices = nullptr;
+        uint32_t firstIndex = 0, indexCount = 0;
+        // A combined model's draw: each vertex placed by the palette entry of its part (the
+        // instance matrix is then not used).
+        const Matrix4x4* palette = nullptr;
+        uint32_t paletteSize = 0;
     };
+    static constexpr int AllSubMeshes = -1;
     struct SpriteVertex {
         Vector3 position;
         Vector2 uv;

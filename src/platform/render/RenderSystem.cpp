@@ -121,7 +121,8 @@ void RenderSystem::CullAndBuild() {
         const VisibilityCuller::Frustum frustum = VisibilityCuller::MakeFrustum(*camera);
         seen_.clear();
         culler_.CullCamera(frustum, seen_);
-        builder_.Build(*camera, frustum, seen_, defaults, frame_.passes[frame_.passCount++]);
+        const int view = PassBuilder::ShadowView + 1 + static_cast<int>(frame_.passCount);
+        builder_.Build(*camera, frustum, seen_, defaults, view, frame_.passes[frame_.passCount++]);
     }
     BuildShadow();
     culler_.EndFrame(becameVisible_, becameInvisible_);
@@ -174,10 +175,10 @@ void RenderSystem::BuildShadow() {
     shadow.filterTaps = quality.shadowFilterTaps;
 
     casters_.clear();
-    culler_.CullUnseen(
-        VisibilityCuller::MakeBoxFrustum(shadow.viewProjection, eye, lighting.sunDirection, ShadowDepth),
-        casters_);
-    builder_.BuildShadowCasters(casters_, shadow);
+    const VisibilityCuller::Frustum sunView =
+        VisibilityCuller::MakeBoxFrustum(shadow.viewProjection, eye, lighting.sunDirection, ShadowDepth);
+    culler_.CullUnseen(sunView, casters_);
+    builder_.BuildShadowCasters(casters_, sunView, shadow);
     shadow.enabled = true;
 }
 
@@ -207,20 +208,15 @@ void RenderSystem::CountStats() {
         stats_.instances += static_cast<int>(pass.instances.size());
         stats_.sprites += static_cast<int>(pass.spriteVertices.size() / 4);
         for (const auto* batches : {&pass.opaque, &pass.blended}) {
-            for (const RenderFrame::DrawBatch& batch : *batches) {
-                stats_.triangles +=
-                    static_cast<long long>(batch.mesh->GetTriangles(batch.subMesh).size() / 3) *
-                    batch.instanceCount;
-            }
+            for (const RenderFrame::DrawBatch& batch : *batches)
+                stats_.triangles += static_cast<long long>(batch.indexCount / 3) * batch.instanceCount;
         }
     }
     stats_.uiQuads = static_cast<int>(ui_.quads().size());
     if (frame_.shadow.enabled) {
         stats_.shadowDrawCalls = static_cast<int>(frame_.shadow.casters.size());
-        for (const RenderFrame::DrawBatch& batch : frame_.shadow.casters) {
-            stats_.triangles += static_cast<long long>(batch.mesh->GetTriangles(batch.subMesh).size() / 3) *
-                                batch.instanceCount;
-        }
+        for (const RenderFrame::DrawBatch& batch : frame_.shadow.casters)
+            stats_.triangles += static_cast<long long>(batch.indexCount / 3) * batch.instanceCount;
     }
 }
 

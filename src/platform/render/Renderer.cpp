@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/GameObject.h"
+#include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/RenderRegistry.h"
 
 namespace engine {
@@ -21,6 +22,11 @@ void Renderer::OnEnable() {
     if (listPosition_ < 0) {
         RenderRegistry::renderers().Add(this, listPosition_);
         if (static_) RenderRegistry::StaticSetChanged();
+    }
+    // A combined model above it takes it in.
+    if (combined_) return;
+    for (const Transform* at = &transform(); at; at = at->parent()) {
+        if (auto* model = at->gameObject().GetComponent<CombinedMeshRenderer>()) model->RenderersChanged();
     }
 }
 
@@ -65,9 +71,11 @@ std::vector<std::shared_ptr<Material>> Renderer::materials() {
 Bounds Renderer::bounds() const {
     const Mesh* mesh = drawnMesh();
     if (!mesh || mesh->vertexCount() == 0) return {transform().position(), Vector3::zero};
-    const Bounds& local = mesh->bounds();
+    return Transformed(transform().localToWorldMatrix(), mesh->bounds());
+}
+
+Bounds Renderer::Transformed(const Matrix4x4& m, const Bounds& local) {
     // The box of a transformed box: the centre moves, the extents spread by the absolute matrix.
-    const Matrix4x4& m = transform().localToWorldMatrix();
     const Vector3 centre = m.MultiplyPoint3x4(local.center);
     const Vector3 e = local.extents;
     const Vector3 extents{std::fabs(m(0, 0)) * e.x + std::fabs(m(0, 1)) * e.y + std::fabs(m(0, 2)) * e.z,

@@ -16,10 +16,14 @@
 
 #include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 
 namespace engine {
+
+class ChunkedMeshRenderer;
+class CombinedMeshRenderer;
 
 class Renderer : public Component {
 public:
@@ -49,7 +53,7 @@ public:
     // Seen by at least one enabled camera in the last culled frame.
     bool isVisible() const { return visible_; }
     // The world-space box around the geometry.
-    Bounds bounds() const;
+    virtual Bounds bounds() const;
     // Static renderers never move: they are culled through a grid built once, with their bounds taken
     // when they join it. Moving one afterwards needs SetStatic(false) / SetStatic(true).
     bool isStatic() const { return static_; }
@@ -61,11 +65,28 @@ public:
     // What it draws; nullptr (or an empty mesh) draws nothing.
     virtual const Mesh* drawnMesh() const = 0;
 
+    // The world box it was culled with in the last frame.
+    const Bounds& culledBounds() const { return cachedBounds_; }
+    // Set when it is a ChunkedMeshRenderer, which the pass builder asks what each view draws.
+    ChunkedMeshRenderer* chunked() const { return chunked_; }
+    // Set when it is a CombinedMeshRenderer; and set on the parts such a renderer draws, which are
+    // culled (and told about visibility) as ever but not drawn on their own.
+    CombinedMeshRenderer* combined() const { return combined_; }
+    bool drawnByCombined() const { return drawnBy_ != nullptr; }
+
 protected:
     void OnEnable() override;
+    // The world box round `local` moved by `m`.
+    static Bounds Transformed(const Matrix4x4& m, const Bounds& local);
+
+    ChunkedMeshRenderer* chunked_ = nullptr;
+    CombinedMeshRenderer* combined_ = nullptr;
 
 private:
     friend class VisibilityCuller;
+    friend class CombinedMeshRenderer;
+
+    const CombinedMeshRenderer* drawnBy_ = nullptr;
 
     std::vector<std::shared_ptr<Material>> materials_;
     std::vector<bool> ownCopies_;  // per slot: materials_[i] is this renderer's own copy

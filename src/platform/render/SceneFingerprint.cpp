@@ -47,6 +47,13 @@ void AddBatches(Digest& d, const std::vector<RenderFrame::DrawBatch>& batches) {
         d.Word(uint64_t(batch.firstInstance) << 32 | batch.instanceCount);
         d.Float(batch.fadeStart);
         d.Float(batch.fadeEnd);
+        d.Pointer(batch.indices);
+        if (batch.indices) d.Word(batch.indices->version());
+        d.Word(uint64_t(batch.firstIndex) << 32 | batch.indexCount);
+        d.Word(batch.paletteSize);
+        if (batch.palette) {
+            for (uint32_t i = 0; i < batch.paletteSize; ++i) d.Matrix(batch.palette[i]);
+        }
     }
 }
 

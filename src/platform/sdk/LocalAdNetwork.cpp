@@ -123,9 +123,6 @@ LocalAdNetwork::LoadScript LocalAdNetwork::NextLoadScript(const std::string& adU
         fillRate < 1 && Random::Value() >= fillRate) {
         script.outcome = LoadScript::Outcome::NoFill;
     }
-    std::stringstream unfilled(Settings::GetString("ads.no_fill_units", ""));
-    for (std::string prefix; std::getline(unfilled, prefix, ',');)
-        if (!prefix.empty() && adUnitId.starts_with(prefix)) script.outcome = LoadScript::Outcome::NoFill;
     return script;
 }
 

@@ -5,9 +5,8 @@
 // Settings: "ads.adapters" (comma-separated adapter names, default "local_mediation,local_video"),
 // "ads.adapter_ready_frames" (frames after initialisation until the adapters are ready; -1 never),
 // "ads.load_latency_frames" (default 2), "ads.fill_rate" (0..1, default 1, drawn from the seeded
-// random source), "ads.no_fill_units" (comma-separated ad unit id prefixes that never fill),
-// "ads.reward_script" (before_close, soon_after_close, late_after_close, empty, early_close),
-// "ads.auto_close_seconds" (full-screen adverts close themselves; 0: the player closes),
+// random source), "ads.reward_script" (before_close, soon_after_close, late_after_close, empty,
+// early_close), "ads.auto_close_seconds" (full-screen adverts close themselves; 0: the player closes),
 // "ads.advert_seconds" (how long a full-screen test advert runs, counted down beside its close
 // button; default 5).
 #pragma once
