@@ -4,6 +4,7 @@
 
 #include "ads/PersonalisationManager.h"
 #include "core/ControlSelectManager.h"
+#include "platform/engine/Runtime.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
@@ -12,6 +13,7 @@
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/RatingPopupManager.h"
+#include "ui/EnableButtoniOS.h"
 #include "ui/WelcomeGameLabelHandler.h"
 #include "world/MapLoadingManager.h"
 
@@ -154,6 +156,14 @@ void BuildRatingScreen(SceneBuild& build) {
     ui::Button submit = ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76,
                                          Action::RatingSubmit);
     screen.Highlight(submit);
+    // iOS has no back key or gesture to leave the prompt by; there the card gets a way out.
+    ui::Button later = ui::MakeButtonAt("Later", card, ui::Secondary, "", "Close", 280, 150, 64, 64, [] {
+        if (ScreenManager::instance) ScreenManager::instance->HideScreen(ScreenType::Rating);
+    });
+    {
+        engine::Runtime::AwakeBatch batch;  // the button is chosen before the component wakes
+        card.gameObject().AddComponent<EnableButtoniOS>()->targetButton = later.object;
+    }
     if (build.rating) {
         build.rating->ratingLabel = body;
         build.rating->submitRatingButton = submit.object;
