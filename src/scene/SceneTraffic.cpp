@@ -110,8 +110,9 @@ void LoadVehicleTemplates(const std::vector<TrafficVehicleTemplate>& templates,
         assets.clip = [audio](const std::string& name) { return audio->sounds().Find(name); };
         assets.mixer = &audio->mainMixer().masterGroup();
     }
+    TrafficCarBuilder::WheelMeshes wheels;
     for (const TrafficVehicleTemplate& car : templates) {
-        auto meshes = TrafficCarBuilder::BuildMeshes(car);
+        auto meshes = TrafficCarBuilder::BuildMeshes(car, &wheels);
         traffic.vehicleTemplates.push_back(std::make_shared<engine::Template<TrafficVehicleTemplate>>(
             car.name, car, [meshes, assets](engine::GameObject& root, const TrafficVehicleTemplate& data) {
                 TrafficCarBuilder::Build(root, data, meshes, assets);

@@ -205,7 +205,8 @@ TrafficCarBuilder::Assets TrafficCarBuilder::Assets::MakeDefault() {
     return assets;
 }
 
-TrafficCarBuilder::Meshes TrafficCarBuilder::BuildMeshes(const TrafficVehicleTemplate& car) {
+TrafficCarBuilder::Meshes TrafficCarBuilder::BuildMeshes(const TrafficVehicleTemplate& car,
+                                                         WheelMeshes* wheels) {
     CityMeshBatch body, details, brakes;
     switch (car.kind) {
         case Kind::Van:
@@ -227,7 +228,11 @@ TrafficCarBuilder::Meshes TrafficCarBuilder::BuildMeshes(const TrafficVehicleTem
     meshes.brakeLights = brakes.ToMesh(car.name + " Brake Lights");
     const float radius = car.wheels.empty() ? 0.35f : car.wheels.front().radius;
     const bool heavy = car.kind == Kind::Truck || car.kind == Kind::Bus;
-    meshes.wheel = engine::ProceduralMesh::Wheel(radius, heavy ? 0.32f : 0.22f, radius * 0.6f, 20);
+    const float width = heavy ? 0.32f : 0.22f;
+    std::shared_ptr<engine::Mesh>* shared = wheels ? &(*wheels)[{radius, width}] : nullptr;
+    meshes.wheel =
+        shared && *shared ? *shared : engine::ProceduralMesh::Wheel(radius, width, radius * 0.6f, 20);
+    if (shared) *shared = meshes.wheel;
     return meshes;
 }
 

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/engine/GameObject.h"
 #include "traffic/TrafficVehicleTemplate.h"
@@ -38,7 +40,12 @@ public:
         std::shared_ptr<engine::Mesh> body, details, brakeLights, wheel;
     };
 
-    static Meshes BuildMeshes(const TrafficVehicleTemplate& car);
+    // Wheels of one size and width, shared by the templates that have them: their cars' wheels are
+    // then one instanced draw per material rather than one per template.
+    using WheelMeshes = std::map<std::pair<float, float>, std::shared_ptr<engine::Mesh>>;
+
+    // With `wheels`, a wheel mesh made for an earlier template of the same wheel size is reused.
+    static Meshes BuildMeshes(const TrafficVehicleTemplate& car, WheelMeshes* wheels = nullptr);
     // Fills `root` (named and placed already); the paint is drawn from the shared random source.
     static void Build(engine::GameObject& root, const TrafficVehicleTemplate& car, const Meshes& meshes,
                       const Assets& assets);

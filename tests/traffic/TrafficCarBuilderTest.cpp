@@ -54,6 +54,27 @@ TEST_F(TrafficCarBuilderTest, TheContentGivesSettingsAndEveryKindOfVehicle) {
     }
 }
 
+// Templates whose wheels are alike (the same size, built on their own) share one wheel mesh, so
+// their cars' wheels are drawn together.
+TEST_F(TrafficCarBuilderTest, TemplatesWithWheelsOfOneSizeShareTheirWheelMesh) {
+    TrafficCarBuilder::WheelMeshes wheels;
+    std::vector<std::shared_ptr<engine::Mesh>> shared;
+    std::vector<engine::Vector3> size;
+    for (const TrafficVehicleTemplate& car : templates) {
+        shared.push_back(TrafficCarBuilder::BuildMeshes(car, &wheels).wheel);
+        size.push_back(TrafficCarBuilder::BuildMeshes(car).wheel->bounds().size());
+    }
+    bool anyShared = false;
+    for (size_t i = 0; i < templates.size(); ++i) {
+        for (size_t j = i + 1; j < templates.size(); ++j) {
+            EXPECT_EQ(shared[i] == shared[j], size[i] == size[j])
+                << templates[i].name << " and " << templates[j].name;
+            anyShared = anyShared || shared[i] == shared[j];
+        }
+    }
+    EXPECT_TRUE(anyShared) << "the catalogue has templates with alike wheels";
+}
+
 TEST_F(TrafficCarBuilderTest, EveryTemplateBuildsADrivableCarInOneOfItsPaints) {
     const TrafficCarBuilder::Assets assets = TrafficCarBuilder::Assets::MakeDefault();
     for (const TrafficVehicleTemplate& car : templates) {
