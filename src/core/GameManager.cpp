@@ -35,6 +35,7 @@
 #include "vehicle/CameraManager.h"
 #include "vehicle/VehicleManager.h"
 #include "world/CollectableManager.h"
+#include "world/MapLoadingManager.h"
 #include "world/MapSelectionManager.h"
 #include "world/MiscUIManager.h"
 
@@ -223,8 +224,13 @@ void GameManager::SetMap(int MapID) {
         return;
     }
     ActiveMapID = MapID;
+    // Shown without a level enter, a city not yet built is built at once; one that the level enter
+    // has shown behind its loading screen stays shown.
+    MapLoadingManager* loader = MapLoadingManager::instance;
+    if (loader) loader->BuildNow(MapID);
+    const bool shownAlready = loader && loader->TakeShownForEntry(MapID);
     for (auto& map : MapObjects) {
-        if (map) map->SetActive(false);
+        if (map && !(shownAlready && map == MapObjects[MapID])) map->SetActive(false);
     }
     if (MapObjects[MapID]) MapObjects[MapID]->SetActive(true);
     if (MapID < GarageMapId) {
@@ -246,6 +252,8 @@ void GameManager::SetMap(int MapID) {
 engine::Sequence GameManager::LevelEnterSequence(int wantedMapId) {
     ShowScreen(ScreenType::Loading);
     RefreshSquareBanners();
+    // A city entered for the first time is built behind the loading screen, starting now.
+    if (MapLoadingManager::instance) MapLoadingManager::instance->BeginLoading(wantedMapId);
     co_await engine::RealSeconds(LoadingScreenSeconds);
 
     AdMob_Manager* ads = AdMob_Manager::instance;
@@ -288,6 +296,8 @@ engine::Sequence GameManager::LevelEnterSequence(int wantedMapId) {
         adManager->CancelInterstitialAd();
         adManager->HideBannerAd(false);
     }
+    while (MapLoadingManager::instance && !MapLoadingManager::instance->FinishLoading(wantedMapId))
+        co_await engine::NextFrame();
     for (int frame = 0; frame < SettleFrames; ++frame) co_await engine::EndOfFrame();
     if (TrafficLaneManagerRuntime::Instance) TrafficLaneManagerRuntime::Instance->SetTrafficActive(true);
     co_await engine::EndOfFrame();

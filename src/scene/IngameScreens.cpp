@@ -13,18 +13,22 @@
 #include "core/VehicleAccelButtonHandler.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Format.h"
+#include "platform/engine/Runtime.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TweenColor.h"
+#include "platform/widgets/TweenScale.h"
 #include "promo/IAS_Handler.h"
 #include "promo/IAS_Manager.h"
 #include "scene/AdvertTile.h"
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/VanticCore.h"
+#include "ui/AdjustAtMinDistance.h"
 #include "ui/IngameMessageManager.h"
 #include "ui/MessagePopupManager.h"
+#include "ui/TweenOnEnable.h"
 #include "vehicle/CameraManager.h"
 #include "vehicle/VehicleManager.h"
 #include "world/MiscUIManager.h"
@@ -143,21 +147,29 @@ void BuildJoystick(engine::Transform& parent, engine::Transform& screen) {
 
 // The dial sits at the top centre, between the button row and the counters: the bike rides in the
 // lower middle of the screen, between the two thumbs' controls, and must stay in view.
-void BuildSpeedometer(SceneBuild& build, engine::Transform& screen) {
+// A dark face under the ring, and the speed on a darker plate, keep the dial readable over a bright
+// sky or a white wall.
+engine::Sprite* BuildSpeedometer(SceneBuild& build, engine::Transform& screen) {
     constexpr int size = 170;
     engine::Sprite* dial =
-        ui::MakeSprite("Speedometer", &screen, "Ring", engine::Color(1, 1, 1, 0.8f), size, size, 2);
+        ui::MakeSprite("Speedometer", &screen, "Ring", engine::Color(1, 1, 1, 0.9f), size, size, 2);
     Pin(*dial, screen, 0.5f, 1, 0, -Margin - size / 2, size, size);
+    ui::MakeSprite("Face", &dial->transform(), "Circle", engine::Color(0.05f, 0.06f, 0.08f, 0.6f), size - 6,
+                   size - 6, 1);
+    engine::Sprite* plate = ui::MakeSprite("Plate", &dial->transform(), "Panel_Rounded",
+                                           engine::Color(0.03f, 0.035f, 0.05f, 0.85f), 132, 36, 3);
+    ui::At(plate->gameObject(), 0, -44);
     engine::GameObject* pivot = ui::Node("Needle Pivot", &dial->transform());
     engine::Sprite* needle =
         ui::MakeSprite("Needle", &pivot->transform(), "Needle", ui::colors::Gold, 14, 78, 4);
     needle->SetPivot(engine::Widget::Pivot::Bottom);
     pivot->transform().SetLocalEulerAngles({0, 0, 52});
     engine::Label* speed =
-        ui::MakeLabel("Speed", &dial->transform(), "0 MPH", ui::fonts::Body, ui::colors::Text, 150, 34, 5);
+        ui::MakeLabel("Speed", &dial->transform(), "0 MPH", ui::fonts::Body, ui::colors::Text, 126, 32, 5);
     ui::At(speed->gameObject(), 0, -44);
     build.vehicles->IngameSpeedometerLabel = speed;
     build.vehicles->IngameSpeedometerNeedleTransform = &pivot->transform();
+    return dial;
 }
 
 void BuildFuelBar(SceneBuild& build, engine::Transform& screen) {
@@ -178,12 +190,20 @@ void BuildFuelBar(SceneBuild& build, engine::Transform& screen) {
     build.fuel->FuelContainer = &container->gameObject();
 }
 
-void BuildMessageLine(SceneBuild& build, engine::Transform& screen) {
+void BuildMessageLine(SceneBuild& build, engine::Transform& screen, engine::Widget& speedometer) {
+    engine::Runtime::AwakeBatch batch;  // the side to keep clear is read when the line wakes
     engine::Sprite* line =
         ui::MakeSprite("Message", &screen, "Panel_Rounded", ui::colors::Strip, 660, 100, 10);
-    // Below the speedometer, above the bike.
+    // Below the speedometer, above the bike; each time a message shows, its top edge keeps clear of
+    // the dial (on screens short enough to bring them together it gives up height instead).
     Pin(*line, screen, 0.5f, 1, 0, -270, 660, 100);
+    auto* clear = line->gameObject().AddComponent<AdjustAtMinDistance>();
+    clear->TargetWidget = &speedometer;
+    clear->MarginDistance = 12;
+    clear->SelfSideToAdjust = AdjustAtMinDistance::Sides::Top;
+    clear->SelectedRunOn = AdjustAtMinDistance::RunOn::OnEnable;
     engine::Label* text = ui::MakeLabel("Text", &line->transform(), "", 30, ui::colors::Text, 620, 88, 11);
+    ui::Stretch(*text, line->transform(), 20, 6, 20, 6);
     build.ingameMessages->MessageContainer = line;
     build.ingameMessages->MessageLabel = text;
 }
@@ -221,9 +241,9 @@ void BuildIngameScreen(SceneBuild& build) {
     misc.ingameStarsLabel = HudCounter("Stars", root, 1, "Star");
     misc.ingameTrophiesLabel = HudCounter("Trophies", root, 2, "Trophy");
     misc.ingameJumpsLabel = HudCounter("Jumps", root, 3, "StuntJump");
-    BuildSpeedometer(build, root);
+    engine::Sprite* speedometer = BuildSpeedometer(build, root);
     BuildFuelBar(build, root);
-    BuildMessageLine(build, root);
+    BuildMessageLine(build, root, *speedometer);
 
     // ---- touch driving controls for both hands
     engine::GameObject* drive = ui::Node("Touch Controls", &root);
@@ -244,10 +264,22 @@ void BuildIngameScreen(SceneBuild& build) {
 
 namespace {
 
-// A dialog card centred on the screen over a dimmed game, with a title at its top.
+// Each time the object shows it grows from 92 % to its full size in a sixth of a second.
+void PopIn(engine::GameObject& object) {
+    auto* grow = object.AddComponent<engine::TweenScale>();
+    grow->from = {0.92f, 0.92f, 1};
+    grow->to = engine::Vector3::one;
+    grow->duration = 0.16f;
+    grow->method = engine::Tween::Method::EaseOut;
+    object.AddComponent<TweenOnEnable>();
+}
+
+// A dialog card centred on the screen over a dimmed game, with a title at its top; it pops in.
 engine::Transform& Dialog(engine::Transform& screen, int width, int height, const char* title) {
     ui::MakeDim(&screen);
-    return ui::MakeTitledCard(screen, width, height, title, height / 2.0f - 56);
+    engine::Transform& card = ui::MakeTitledCard(screen, width, height, title, height / 2.0f - 56);
+    PopIn(card.gameObject());
+    return card;
 }
 
 }  // namespace
@@ -336,6 +368,15 @@ void BuildOutOfFuelScreen(SceneBuild& build) {
         BeginScreen(build, {ScreenType::OutOfFuel, "out_of_fuel", TopBar::ForceHide, Banner::Bottom});
     engine::Transform& card = Dialog(screen.root(), 620, 480, "OUT OF FUEL!");
     engine::Sprite* pump = ui::MakeSprite("Pump", &card, "Gas Station", ui::colors::Gold, 110, 110, 2);
+    // The pump beats every two seconds while the tank fills.
+    auto* beat = pump->gameObject().AddComponent<engine::TweenScale>();
+    beat->from = {1.15f, 1.15f, 1};
+    beat->to = engine::Vector3::one;
+    beat->duration = 0.35f;
+    beat->method = engine::Tween::Method::EaseOut;
+    auto* replay = pump->gameObject().AddComponent<TweenOnEnable>();
+    replay->AutoReplay = true;
+    replay->AutoReplayDelay = 2;
     ui::At(pump->gameObject(), 0, 70);
     engine::Label* body = ui::MakeLabel("Body", &card, "Hang on while the tank is filled up.",
                                         ui::fonts::Body, ui::colors::TextDim, 540, 40, 2);

@@ -16,6 +16,8 @@
 #include "scene/Screens.h"
 #include "services/ScreenshotManager.h"
 #include "ui/DebugActivator.h"
+#include "ui/DisplayCameraTimeInfo.h"
+#include "ui/DisplayMilesDriven.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/CustomiseItemHandler.h"
 #include "vehicle/VehicleManager.h"
@@ -83,6 +85,12 @@ engine::Widget* ScreenshotFrame(engine::Transform& screen) {
                                         engine::Format::ToUpperInvariant(engine::Application::productName()),
                                         ui::fonts::Title, ui::colors::Gold, 400, 60, 9);
     Pin(*name, frame->transform(), 0, 0, 220, 44, 400, 60);
+    // The date and time the photo was taken, in the opposite corner.
+    engine::Label* stamp =
+        ui::MakeLabel("Date", &frame->transform(), "", ui::fonts::Small, ui::colors::Gold, 260, 56, 9);
+    stamp->SetAlignment(engine::Label::Alignment::Right);
+    Pin(*stamp, frame->transform(), 1, 0, -150, 40, 260, 56);
+    stamp->gameObject().AddComponent<DisplayCameraTimeInfo>()->SelfLabel = stamp;
     frame->gameObject().SetActive(false);
     return frame;
 }
@@ -198,6 +206,14 @@ void BuildBikeSelectScreen(SceneBuild& build) {
     BrowseArrows(screen, Action::BikeSelectPrevious, Action::BikeSelectNext);
     screen.Highlight(Pinned("Change Rider", root, ui::Secondary, "CHANGE RIDER", "Helmet", 0, 0, Margin + 170,
                             70, 340, 84, Action::BikeSelectChangeRider));
+    // The odometer over the rider button: all runs and this one, rewritten whenever the garage shows.
+    engine::Sprite* odometer =
+        ui::MakeSprite("Miles Driven", &root, "Panel_Rounded", ui::colors::Strip, 340, 76, 1);
+    Pin(*odometer, root, 0, 0, Margin + 170, 170, 340, 76);
+    engine::Label* miles =
+        ui::MakeLabel("Value", &odometer->transform(), "", ui::fonts::Body, ui::colors::Text, 312, 68, 2);
+    miles->SetAlignment(engine::Label::Alignment::Left);
+    miles->gameObject().AddComponent<DisplayMilesDriven>()->SelfUILabel = miles;
 
     ChoiceFooter(screen, ui, "Continue", "CONTINUE", "Arrow_Right", Action::BikeSelectContinue);
     EndScreen(build, screen);

@@ -18,6 +18,7 @@
 #include "vehicle/BikeSoundsHandler.h"
 #include "vehicle/Skidmarks.h"
 #include "vehicle/VehicleManager.h"
+#include "world/MapLoadingManager.h"
 
 namespace scene {
 namespace {
@@ -206,6 +207,14 @@ void BuildBikeParts(SceneBuild& build) {
         "WheelParticle", templates.particle,
         [](engine::GameObject& root, const json& data) { BuildWheelParticle(root, data); });
     vehicles.vehicleSoundsTemplate = templates.vehicleSounds.get();
+    // The bike's sounds are made on first use: made behind the first loading screen instead of in the
+    // frame the playable bike is built.
+    if (build.mapLoading && templates.sounds.is_object()) {
+        for (const auto& entry : templates.sounds) {
+            const std::string clip = entry.is_object() ? entry.value("clip", std::string()) : std::string();
+            if (!clip.empty()) build.mapLoading->warmUps.push_back([clip] { Clip(clip); });
+        }
+    }
     vehicles.brakeParticleTemplate = templates.wheelParticle.get();
     BuildSkidmarks(tuning, effects);
 }

@@ -28,6 +28,7 @@ class IASFrameLoader;
 class IASLinkOpener;
 class IngameMessageManager;
 class InputManager;
+class MapLoadingManager;
 class MapSelectionManager;
 class RatingPopupManager;
 class ScreenshotManager;
@@ -59,6 +60,7 @@ struct SceneBuild {
     SoundManager* sound = nullptr;
     MiscUIManager* misc = nullptr;
     MapSelectionManager* mapSelection = nullptr;
+    MapLoadingManager* mapLoading = nullptr;
     VehicleManager* vehicles = nullptr;
     AdMob_Manager* ads = nullptr;
     CameraManager* camera = nullptr;

@@ -34,6 +34,7 @@
 #include "world/CityMapLoader.h"
 #include "world/CollectableManager.h"
 #include "world/CollectableModels.h"
+#include "world/MapLoadingManager.h"
 #include "world/MapSelectionManager.h"
 #include "world/MiscUIManager.h"
 
@@ -164,6 +165,7 @@ void BuildManagers(SceneBuild& build) {
     build.mapSelection->requiredStuntJumps = content.map1RequiredStuntJumps;
     build.mapSelection->requiredStarsAndTrophies = content.map1RequiredStarsAndTrophies;
     build.mapSelection->requiredBikes = content.map1RequiredBikes;
+    build.mapLoading = Manager<MapLoadingManager>("MapLoadingManager");
 
     build.camera = BuildMainCamera(content);
     build.traffic = Manager<TrafficLaneManagerRuntime>("TrafficLaneManagerRuntime");

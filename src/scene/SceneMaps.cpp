@@ -1,6 +1,8 @@
 // The maps of the main scene: a root object and a spawn point per map id (0 and 1 the cities, 2 the
-// announced city, 3 the garage). The cities are built from their generated files under their roots;
-// the game flow shows one root at a time.
+// announced city, 3 the garage); the game flow shows one root at a time. Each city's file is read at
+// launch, for its spawn point and its traffic lanes (the collectables come from their own table);
+// its world is built under its root when it is first entered (MapLoadingManager).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "world/CityMapLoader.h"
 #include "world/CityWorldBuilder.h"
 #include "world/GarageBuilder.h"
+#include "world/MapLoadingManager.h"
 #include "world/UnfreezeManager.h"
 #include "world/UnfreezeOnCollision.h"
 #include "world/WorldLayers.h"
@@ -24,33 +27,47 @@ namespace {
 
 constexpr int GarageMapId = 3;
 
-// Builds the city of `map` under `root` and takes its spawn point; a city that cannot be read is a
-// failure of the build (logged), and leaves an empty map.
-void BuildCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform& root,
-               const WorldLayers& layers) {
+// The props stay frozen until the player hits them; their manager shows them when the map opens.
+void AddPropBehaviour(const CityWorldBuilder::Result& built, engine::GameObject& propParent) {
+    for (const auto& prop : built.props) {
+        if (prop) prop->AddComponent<UnfreezeOnCollision>();
+    }
+    propParent.AddComponent<UnfreezeManager>();
+}
+
+// Reads the city of `map`, lays its traffic lanes under `root`, takes its spawn point and hands the
+// city to the map loader; a city that cannot be read is a failure of the build (logged), and leaves
+// an empty map.
+void AddCity(SceneBuild& build, SceneContent::MapInfo& map, engine::Transform& root,
+             const WorldLayers& layers) {
     std::vector<std::string>& failures = build.failures;
-    CityMap city;
+    auto city = std::make_shared<CityMap>();
     std::string error;
-    if (!CityMapLoader::Load(map.id, city, error)) {
+    if (!CityMapLoader::Load(map.id, *city, error)) {
         failures.push_back(fmt::format("map {} ({}) cannot be built: {}", map.id, map.name, error));
         engine::Log::Error("Scene: {}", failures.back());
         return;
     }
+    BuildTrafficNetwork(build, map.id, *city, root);
+    map.spawnPosition = {city->spawn.position.x, city->spawn.position.y, city->spawn.position.z};
+    map.spawnEuler = {0, city->spawn.yaw, 0};
+    if (!build.mapLoading) return;
+
     engine::GameObject* props = engine::GameObject::Create("Frozen Props", &root);
-    CityWorldBuilder::Settings settings;
-    settings.navCachePath =
+    MapLoadingManager::CityRecord record;
+    record.mapId = map.id;
+    record.city = std::move(city);
+    record.root = &root;
+    record.frozenPropParent = &props->transform();
+    record.layers = layers;
+    record.settings.navCachePath =
         engine::Application::persistentDataPath() + "/navmesh-map" + std::to_string(map.id) + ".bin";
-    settings.navMeshWhenShown = true;  // the launch does not wait for the road navigation
-    const CityWorldBuilder::Result built =
-        CityWorldBuilder::Build(city, root, props->transform(), layers, settings);
-    // The props stay frozen until the player hits them; the manager shows them when the map opens.
-    for (const auto& prop : built.props) {
-        if (prop) prop->AddComponent<UnfreezeOnCollision>();
-    }
-    props->AddComponent<UnfreezeManager>();
-    BuildTrafficNetwork(build, map.id, city, root);
-    map.spawnPosition = {city.spawn.position.x, city.spawn.position.y, city.spawn.position.z};
-    map.spawnEuler = {0, city.spawn.yaw, 0};
+    record.settings.navMeshWhenShown = true;  // the road navigation is made beside the game
+    engine::Handle<engine::GameObject> propParent = props;
+    record.onBuilt = [propParent](const CityWorldBuilder::Result& built) {
+        if (propParent) AddPropBehaviour(built, *propParent);
+    };
+    build.mapLoading->AddCity(std::move(record));
 }
 
 }  // namespace
@@ -63,7 +80,7 @@ void BuildMaps(SceneBuild& build) {
         engine::GameObject* root = engine::GameObject::Create(map.root);
         // Built hidden: colliders and the navigation mesh join their worlds once, when the map shows.
         root->SetActive(false);
-        if (map.hasCity) BuildCity(build, map, root->transform(), layers);
+        if (map.hasCity) AddCity(build, map, root->transform(), layers);
         if (map.id == GarageMapId) {
             GarageBuilder::Build(GarageBuilder::Load(build.content.contentDirectory + "/maps.json"),
                                  root->transform(), layers);

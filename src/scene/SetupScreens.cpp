@@ -4,6 +4,7 @@
 
 #include "ads/PersonalisationManager.h"
 #include "core/ControlSelectManager.h"
+#include "platform/engine/Runtime.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/Sprite.h"
@@ -12,7 +13,9 @@
 #include "scene/SceneBuild.h"
 #include "scene/Screens.h"
 #include "services/RatingPopupManager.h"
+#include "ui/EnableButtoniOS.h"
 #include "ui/WelcomeGameLabelHandler.h"
+#include "world/MapLoadingManager.h"
 
 namespace scene {
 
@@ -52,6 +55,10 @@ void BuildLoadingScreen(SceneBuild& build) {
     engine::Label* loading =
         ui::MakeLabel("Loading", &root, "LOADING", ui::fonts::Heading, ui::colors::TextDim, 400, 44, 2);
     Pin(*loading, root, 0.5f, 0.5f, 0, -130, 400, 44);
+    // A city entered for the first time is built behind this screen: its progress.
+    ui::Bar progress = ui::MakeBar("Progress", &root, 420, 10, ui::colors::Gold, 2);
+    Pin(*progress.track, root, 0.5f, 0.5f, 0, -180, 420, 10);
+    if (build.mapLoading) build.mapLoading->progressBar = progress.fill;
     auto* pulse = loading->gameObject().AddComponent<engine::TweenAlpha>();
     pulse->from = 1;
     pulse->to = 0.25f;
@@ -153,6 +160,14 @@ void BuildRatingScreen(SceneBuild& build) {
     ui::Button submit = ui::MakeButtonAt("Submit", card, ui::Primary, "SUBMIT", "Tick", 0, -130, 300, 76,
                                          Action::RatingSubmit);
     screen.Highlight(submit);
+    // iOS has no back key or gesture to leave the prompt by; there the card gets a way out.
+    ui::Button later = ui::MakeButtonAt("Later", card, ui::Secondary, "", "Close", 280, 150, 64, 64, [] {
+        if (ScreenManager::instance) ScreenManager::instance->HideScreen(ScreenType::Rating);
+    });
+    {
+        engine::Runtime::AwakeBatch batch;  // the button is chosen before the component wakes
+        card.gameObject().AddComponent<EnableButtoniOS>()->targetButton = later.object;
+    }
     if (build.rating) {
         build.rating->ratingLabel = body;
         build.rating->submitRatingButton = submit.object;

@@ -2,6 +2,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/engine/Quaternion.h"
+#include "vehicle/HideNearCamera.h"
 #include "vehicle/ModelMeshBuilder.h"
 #include "vehicle/ModelTemplate.h"
 #include "vehicle/RiderAnimatorController.h"
@@ -101,13 +102,16 @@ RiderConfig& RiderModelFactory::Build(GameObject& root, const RiderDefinition& d
                                 [&](ModelMeshBuilder& m) {
                                     m.Tube(Skin, {0, -0.02f, 0}, {0, 0.07f, 0}, r * 0.42f);
                                 });
-    MakeBone(rider, Bone::Head, neck.transform(), {0, 0.05f, 0}, materials, [&](ModelMeshBuilder& m) {
-        // The helmet: a shell with a chin bar, and the dark visor across its front.
-        m.Blob(Helmet, {{0, r * 0.85f, 0.0f}}, {r * 1.05f, r * 1.1f, r * 1.18f}, 0.85f, 14, 18);
-        m.Blob(Visor, {{0, r * 0.95f, r * 0.55f}}, {r * 0.85f, r * 0.36f, r * 0.6f}, 0.7f, 8, 14);
-        m.Blob(Helmet, {{0, r * 0.25f, r * 0.6f}}, {r * 0.75f, r * 0.3f, r * 0.55f}, 0.7f, 8, 12);
-        m.Box(Trim, {{0, r * 1.88f, -r * 0.2f}}, {0.03f, 0.02f, r * 1.6f});
-    });
+    GameObject& head =
+        MakeBone(rider, Bone::Head, neck.transform(), {0, 0.05f, 0}, materials, [&](ModelMeshBuilder& m) {
+            // The helmet: a shell with a chin bar, and the dark visor across its front.
+            m.Blob(Helmet, {{0, r * 0.85f, 0.0f}}, {r * 1.05f, r * 1.1f, r * 1.18f}, 0.85f, 14, 18);
+            m.Blob(Visor, {{0, r * 0.95f, r * 0.55f}}, {r * 0.85f, r * 0.36f, r * 0.6f}, 0.7f, 8, 14);
+            m.Blob(Helmet, {{0, r * 0.25f, r * 0.6f}}, {r * 0.75f, r * 0.3f, r * 0.55f}, 0.7f, 8, 12);
+            m.Box(Trim, {{0, r * 1.88f, -r * 0.2f}}, {0.03f, 0.02f, r * 1.6f});
+        });
+    // The first-person view looks out from inside the helmet.
+    head.AddComponent<HideNearCamera>()->Radius = r * 3;
 
     for (const float side : {-1.0f, 1.0f}) {
         const bool left = side < 0;

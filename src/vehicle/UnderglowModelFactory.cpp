@@ -8,14 +8,16 @@
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "vehicle/KeepUpright.h"
 
 using engine::Vector3;
 
 namespace {
 
 constexpr int PoolSegments = 32;
-// The pool is longer than wide: it follows the bike.
-constexpr float PoolHalfLength = 1.1f, PoolHalfWidth = 0.55f;
+// The pool is round and lies flat whatever the bike does (KeepUpright): light on the road does not
+// lean with the bike. Its centre sits on the line the bike leans about, so leaning moves it nowhere.
+constexpr float PoolRadius = 0.85f;
 // Just above the ground, so it never fights the floor for depth.
 constexpr float PoolHeight = 0.012f;
 
@@ -30,7 +32,7 @@ std::shared_ptr<engine::Mesh> Pool() {
         for (int i = 0; i < PoolSegments; ++i) {
             const float angle = 2 * engine::Mathf::PI * float(i) / PoolSegments;
             vertices.push_back(
-                {std::sin(angle) * PoolHalfWidth * scale, 0, std::cos(angle) * PoolHalfLength * scale});
+                {std::sin(angle) * PoolRadius * scale, 0, std::cos(angle) * PoolRadius * scale});
             colors.push_back({level, level, level, 255});
             normals.push_back(Vector3::up);
         }
@@ -70,5 +72,6 @@ engine::GameObject& UnderglowModelFactory::Instantiate(const Glow& glow, engine:
     auto* renderer = pool->AddComponent<engine::MeshRenderer>();
     renderer->SetMesh(Pool());
     renderer->SetSharedMaterial(std::move(material));
+    pool->AddComponent<KeepUpright>()->KeepRot = Vector3::zero;
     return *object;
 }

@@ -69,6 +69,11 @@ std::shared_ptr<engine::Texture2D> Clouds() {
 
 }  // namespace
 
+const std::shared_ptr<engine::Texture2D>& CityAtmosphere::CloudTexture() {
+    static const std::shared_ptr<engine::Texture2D> clouds = Clouds();
+    return clouds;
+}
+
 CityAtmosphere* CityAtmosphere::AddTo(engine::GameObject& mapRoot) {
     auto* atmosphere = mapRoot.AddComponent<CityAtmosphere>();
     engine::GameObject* sunObject = engine::GameObject::Create("Sun", &mapRoot.transform());
@@ -88,7 +93,6 @@ void CityAtmosphere::OnEnable() {
 }
 
 void CityAtmosphere::Apply() {
-    static const std::shared_ptr<engine::Texture2D> clouds = Clouds();
     RenderSettings::sun = sun;
     RenderSettings::ambient = {kAmbientSky, kAmbientGround, 1};
     RenderSettings::Sky& sky = RenderSettings::sky;
@@ -96,7 +100,7 @@ void CityAtmosphere::Apply() {
     sky.horizonColor = kHorizon;
     sky.groundColor = kHorizon * 0.85f;
     sky.sunSize = 1.3f;
-    sky.clouds = clouds;
+    sky.clouds = CloudTexture();
     sky.cloudTiling = 0.32f;
     sky.cloudDrift = {0.004f, 0.0015f};
     RenderSettings::fog = {true, RenderSettings::FogMode::Linear, kHorizon, 0, FogStart, FogEnd};

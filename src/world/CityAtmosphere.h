@@ -7,9 +7,12 @@
 // back to the plain defaults (the garage lights itself).
 #pragma once
 
+#include <memory>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/render/Light.h"
+#include "platform/render/Texture2D.h"
 
 class CityAtmosphere : public engine::Component {
 public:
@@ -17,6 +20,9 @@ public:
 
     // Adds the atmosphere and its sun under `mapRoot`.
     static CityAtmosphere* AddTo(engine::GameObject& mapRoot);
+    // The sky's drifting clouds, shared by every city; made on first use, which may be on any thread
+    // (a city's builder makes it beside its geometry, so that showing the city does not).
+    static const std::shared_ptr<engine::Texture2D>& CloudTexture();
 
     engine::Handle<engine::Light> sun;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -62,99 +63,13 @@ bool CastsShadows(Layer layer) {
            layer == Layer::Scenery || layer == Layer::Details || layer == Layer::Ramp;
 }
 
-// One surface of one chunk as every copy of the chunk shows it.
-struct SurfaceParts {
-    Layer layer;
-    std::shared_ptr<engine::Mesh> mesh;
-    std::shared_ptr<const engine::CollisionMesh> collision;
-};
-
-class ChunkPlacer {
-public:
-    ChunkPlacer(const CityMap& city, const WorldLayers& layers, engine::Transform& parent, bool merge,
-                CityWorldBuilder::Result& result)
-        : city_(city), layers_(layers), parent_(parent), merge_(merge), result_(result) {}
-
-    const CityMaterials& materials() const { return materials_; }
-
-    void Place(const CityChunkGrid::Chunk& chunk) {
-        Vector3 min, max;
-        if (!chunk.Extent(min, max)) return;
-        const std::string name = "Chunk " + std::to_string(chunk.column) + "," + std::to_string(chunk.row);
-        const Vector3 centre = (min + max) * 0.5f;
-        const float reach = std::max(max.x - min.x, max.z - min.z) * 0.5f;
-        std::array<CityMap::Vec3, 4> offsets;
-        const int count = city_.WrapOffsets(centre.x, centre.z, reach, offsets);
-        std::vector<SurfaceParts> parts;
-        std::vector<CityChunkRenderers::Surface> merged;
-        for (int i = 0; i < CityChunkGrid::LayerCount; ++i) {
-            const Layer layer = static_cast<Layer>(i);
-            const CityMeshBatch& batch = chunk[layer];
-            if (batch.empty()) continue;  // water volumes always come with their surface
-            SurfaceParts part{layer, nullptr, batch.hasCollision() ? batch.collisionMesh() : nullptr};
-            if (batch.hasRender()) {
-                result_.renderTriangles += batch.renderTriangleCount();
-                // Water is blended, drawn back to front chunk by chunk: it keeps a renderer per chunk.
-                if (merge_ && layer != Layer::Water)
-                    merged.push_back({&batch, materials_.For(layer), PlacementOf(layer, layers_).layer,
-                                      CastsShadows(layer)});
-                else
-                    part.mesh = batch.ToMesh(name + " " + kLayerNames[i]);
-            }
-            parts.push_back(std::move(part));
-        }
-        std::vector<Vector3> copies;
-        for (int o = 0; o < count; ++o) copies.push_back(V(offsets[o]));
-        chunkRenderers_.AddChunk(merged, copies);
-        for (int o = 0; o < count; ++o) {
-            const Vector3 offset = V(offsets[o]);
-            GameObject* object = GameObject::Create(o == 0 ? name : name + " (wrapped)", &parent_);
-            object->transform().SetLocalPosition(chunk.origin + offset);
-            for (const SurfaceParts& part : parts) AddSurface(*object, part, chunk);
-            ++result_.chunkObjects;
-        }
-    }
-
-    void AddSurface(GameObject& chunkObject, const SurfaceParts& part, const CityChunkGrid::Chunk& chunk) {
-        const WorldLayers::Placement placement = PlacementOf(part.layer, layers_);
-        GameObject* object =
-            GameObject::Create(kLayerNames[static_cast<int>(part.layer)], &chunkObject.transform());
-        object->SetLayer(placement.layer);
-        object->tag = placement.tag;
-        if (part.mesh) {
-            auto* renderer = object->AddComponent<engine::MeshRenderer>();
-            renderer->SetMesh(part.mesh);
-            renderer->SetSharedMaterial(materials_.For(part.layer));
-            renderer->SetStatic(true);
-            renderer->castShadows = CastsShadows(part.layer);
-            ++result_.renderers;
-        }
-        if (part.collision) {
-            object->AddComponent<engine::MeshCollider>()->SetMesh(part.collision);
-            ++result_.meshColliders;
-        }
-        if (part.layer != Layer::Water) return;
-        for (const CityChunkGrid::WaterVolume& volume : chunk.water) {
-            auto* trigger = object->AddComponent<engine::BoxCollider>();
-            trigger->SetIsTrigger(true);
-            trigger->SetCenter(volume.center - chunk.origin);
-            trigger->SetSize(volume.size);
-            ++result_.waterTriggers;
-        }
-    }
-
-    // The merged surfaces' renderers, once every chunk is in.
-    void PlaceChunkRenderers() { result_.chunkedRenderers = chunkRenderers_.Place(parent_); }
-
-private:
-    const CityMap& city_;
-    const WorldLayers& layers_;
-    engine::Transform& parent_;
-    bool merge_;
-    CityWorldBuilder::Result& result_;
-    CityMaterials materials_;
-    CityChunkRenderers chunkRenderers_;
-};
+// The collision part of a batch with its search structures built, ready to join the world.
+std::shared_ptr<const engine::CollisionMesh> PreparedCollision(const CityMeshBatch& batch) {
+    if (!batch.hasCollision()) return nullptr;
+    auto mesh = std::make_shared<engine::CollisionMesh>(*batch.collisionMesh());
+    mesh->Prepare();
+    return mesh;
+}
 
 void PlaceStuntJumps(const CityMap& city, engine::Transform& mapRoot, CityWorldBuilder::Result& result) {
     GameObject* group = GameObject::Create("Stunt Jumps", &mapRoot);
@@ -172,25 +87,15 @@ void PlaceStuntJumps(const CityMap& city, engine::Transform& mapRoot, CityWorldB
     }
 }
 
-void PlaceProps(const CityMap& city, const CityPropFactory& factory, engine::Transform& parent,
-                CityWorldBuilder::Result& result) {
-    std::array<CityMap::Vec3, 4> offsets;
-    for (const CityMap::Prop& prop : city.props) {
-        const int count = city.WrapOffsets(prop.position.x, prop.position.z, kPropReach, offsets);
-        for (int o = 0; o < count; ++o)
-            result.props.emplace_back(factory.Create(prop, V(offsets[o]), parent));
-    }
-}
-
-void AddNavigation(const CityMap& city, engine::Transform& mapRoot, const WorldLayers& layers,
-                   const CityWorldBuilder::Settings& settings, CityWorldBuilder::Result& result) {
+void AddNavigation(const CityMap& city, engine::NavMeshGeometry geometry, engine::Transform& mapRoot,
+                   const WorldLayers& layers, const CityWorldBuilder::Settings& settings,
+                   CityWorldBuilder::Result& result) {
     if (!engine::NavigationWorld::Current()) {
         engine::Log::Warning("City '{}': no navigation world, so no road navigation mesh.", city.name);
         return;
     }
     engine::NavMeshBuildSettings agent = layers.RoadAgentSettings();
     agent.voxelSize = settings.navVoxelSize;
-    engine::NavMeshGeometry geometry = CityNavMesh::RoadGeometry(city, layers.roadArea());
     if (settings.navMeshWhenShown) {
         auto* component = mapRoot.gameObject().AddComponent<CityNavMesh>();
         component->BuildWhenShown({std::move(geometry), agent, settings.navCachePath});
@@ -210,29 +115,176 @@ void AddNavigation(const CityMap& city, engine::Transform& mapRoot, const WorldL
     result.navMesh = component;
 }
 
+// The geometry half's steps, for the progress: the six meshers, the materials, the chunks' meshes
+// and collision structures, the props' places and the road geometry.
+constexpr int kGeometrySteps = 9;
+// How much of the whole the geometry half counts for: it is most of the work.
+constexpr float kGeometryShare = 0.75f;
+
 }  // namespace
+
+CityWorldBuilder::CityWorldBuilder(const CityMap& city, WorldLayers layers, Settings settings)
+    : city_(city), layers_(std::move(layers)), settings_(std::move(settings)) {}
+
+CityWorldBuilder::~CityWorldBuilder() = default;
+
+void CityWorldBuilder::MakeGeometry() {
+    CityChunkGrid grid(city_.size, settings_.chunkSize);
+    const auto step = [this](auto&& work) {
+        work();
+        stepsDone_.fetch_add(1, std::memory_order_release);
+    };
+    step([&] { CityGroundMesher::Build(city_, grid); });
+    step([&] { CityRoadMesher::Build(city_, grid); });
+    step([&] { CityMarkingMesher::Build(city_, grid); });
+    step([&] { CityRampMesher::Build(city_, grid); });
+    step([&] { CityBuildingMesher::Build(city_, grid); });
+    step([&] { CitySceneryMesher::Build(city_, grid); });
+    step([&] {
+        materials_ = std::make_unique<CityMaterials>();
+        CityAtmosphere::CloudTexture();
+    });
+    step([&] {
+        chunkRenderers_ = std::make_unique<CityChunkRenderers>();
+        std::vector<CityChunkRenderers::Surface> merged;
+        for (const CityChunkGrid::Chunk& chunk : grid.chunks()) {
+            Vector3 min, max;
+            if (!chunk.Extent(min, max)) continue;
+            PreparedChunk& prepared = chunks_.emplace_back();
+            prepared.name = "Chunk " + std::to_string(chunk.column) + "," + std::to_string(chunk.row);
+            prepared.origin = chunk.origin;
+            prepared.water = chunk.water;
+            for (int i = 0; i < CityChunkGrid::LayerCount; ++i) {
+                const Layer layer = static_cast<Layer>(i);
+                const CityMeshBatch& batch = chunk[layer];
+                if (batch.empty()) continue;  // water volumes always come with their surface
+                PreparedChunk::Surface part{i, nullptr, PreparedCollision(batch)};
+                if (batch.hasRender()) {
+                    result_.renderTriangles += batch.renderTriangleCount();
+                    // Water is blended, drawn back to front chunk by chunk: it keeps a renderer per chunk.
+                    if (settings_.mergeChunkRenderers && layer != Layer::Water)
+                        merged.push_back({&batch, materials_->For(layer), PlacementOf(layer, layers_).layer,
+                                          CastsShadows(layer)});
+                    else
+                        part.mesh = batch.ToMesh(prepared.name + " " + kLayerNames[i]);
+                }
+                prepared.parts.push_back(std::move(part));
+            }
+            const Vector3 centre = (min + max) * 0.5f;
+            const float reach = std::max(max.x - min.x, max.z - min.z) * 0.5f;
+            prepared.copies = city_.WrapOffsets(centre.x, centre.z, reach, prepared.offsets);
+            std::vector<Vector3> copies;
+            for (int o = 0; o < prepared.copies; ++o) copies.push_back(V(prepared.offsets[o]));
+            chunkRenderers_->AddChunk(merged, copies);
+            merged.clear();
+        }
+    });
+    step([&] {
+        std::array<CityMap::Vec3, 4> offsets;
+        for (size_t p = 0; p < city_.props.size(); ++p) {
+            const CityMap::Prop& prop = city_.props[p];
+            const int count = city_.WrapOffsets(prop.position.x, prop.position.z, kPropReach, offsets);
+            for (int o = 0; o < count; ++o) propPlacements_.push_back({p, V(offsets[o])});
+        }
+        if (settings_.buildNavMesh) navGeometry_ = CityNavMesh::RoadGeometry(city_, layers_.roadArea());
+    });
+}
+
+bool CityWorldBuilder::Place(engine::Transform& mapRoot, engine::Transform& frozenPropParent, int steps) {
+    if (placed_) return true;
+    engine::Runtime::AwakeBatch batch;
+    if (!cityObject_) result_.city = cityObject_ = &GameObject::Create("City", &mapRoot)->transform();
+    const size_t propSteps = (propPlacements_.size() + kPropsPerStep - 1) / kPropsPerStep;
+    for (int done = 0; done < steps && nextStep_ < chunks_.size() + propSteps; ++done, ++nextStep_) {
+        if (nextStep_ < chunks_.size()) {
+            PlaceChunk(chunks_[nextStep_], *cityObject_);
+        } else {
+            PlaceProps(nextStep_ - chunks_.size(), frozenPropParent);
+        }
+        stepsDone_.fetch_add(1, std::memory_order_release);
+    }
+    if (nextStep_ < chunks_.size() + propSteps) return false;
+    PlaceRest(mapRoot);
+    placed_ = true;
+    stepsDone_.fetch_add(1, std::memory_order_release);
+    chunks_.clear();
+    propPlacements_.clear();
+    return true;
+}
+
+void CityWorldBuilder::PlaceChunk(const PreparedChunk& chunk, engine::Transform& parent) {
+    for (int o = 0; o < chunk.copies; ++o) {
+        const Vector3 offset = V(chunk.offsets[o]);
+        GameObject* object = GameObject::Create(o == 0 ? chunk.name : chunk.name + " (wrapped)", &parent);
+        object->transform().SetLocalPosition(chunk.origin + offset);
+        for (const PreparedChunk::Surface& part : chunk.parts) AddSurface(*object, part, chunk);
+        ++result_.chunkObjects;
+    }
+}
+
+void CityWorldBuilder::AddSurface(GameObject& chunkObject, const PreparedChunk::Surface& part,
+                                  const PreparedChunk& chunk) {
+    const auto layer = static_cast<Layer>(part.layer);
+    const WorldLayers::Placement placement = PlacementOf(layer, layers_);
+    GameObject* object = GameObject::Create(kLayerNames[part.layer], &chunkObject.transform());
+    object->SetLayer(placement.layer);
+    object->tag = placement.tag;
+    if (part.mesh) {
+        auto* renderer = object->AddComponent<engine::MeshRenderer>();
+        renderer->SetMesh(part.mesh);
+        renderer->SetSharedMaterial(materials_->For(layer));
+        renderer->SetStatic(true);
+        renderer->castShadows = CastsShadows(layer);
+        ++result_.renderers;
+    }
+    if (part.collision) {
+        object->AddComponent<engine::MeshCollider>()->SetMesh(part.collision);
+        ++result_.meshColliders;
+    }
+    if (layer != Layer::Water) return;
+    for (const CityChunkGrid::WaterVolume& volume : chunk.water) {
+        auto* trigger = object->AddComponent<engine::BoxCollider>();
+        trigger->SetIsTrigger(true);
+        trigger->SetCenter(volume.center - chunk.origin);
+        trigger->SetSize(volume.size);
+        ++result_.waterTriggers;
+    }
+}
+
+void CityWorldBuilder::PlaceProps(size_t step, engine::Transform& parent) {
+    if (!props_)
+        props_ = std::make_unique<CityPropFactory>(materials_->props(), layers_.Of(WorldLayers::Kind::Prop));
+    const size_t end = std::min(propPlacements_.size(), (step + 1) * kPropsPerStep);
+    for (size_t i = step * kPropsPerStep; i < end; ++i) {
+        const PropPlacement& placement = propPlacements_[i];
+        result_.props.emplace_back(props_->Create(city_.props[placement.prop], placement.offset, parent));
+    }
+}
+
+void CityWorldBuilder::PlaceRest(engine::Transform& mapRoot) {
+    result_.chunkedRenderers = chunkRenderers_->Place(*cityObject_);
+    chunkRenderers_.reset();
+    CityAtmosphere::AddTo(mapRoot.gameObject());
+    PlaceStuntJumps(city_, mapRoot, result_);
+    if (settings_.buildNavMesh)
+        AddNavigation(city_, std::move(navGeometry_), mapRoot, layers_, settings_, result_);
+}
+
+float CityWorldBuilder::progress() const {
+    const int done = stepsDone_.load(std::memory_order_acquire);
+    if (done < kGeometrySteps) return kGeometryShare * static_cast<float>(done) / kGeometrySteps;
+    if (placed_) return 1;
+    // Every chunk, every batch of props, then the rest.
+    const size_t placing = chunks_.size() + (propPlacements_.size() + kPropsPerStep - 1) / kPropsPerStep + 1;
+    return kGeometryShare +
+           (1 - kGeometryShare) * static_cast<float>(done - kGeometrySteps) / static_cast<float>(placing);
+}
 
 CityWorldBuilder::Result CityWorldBuilder::Build(const CityMap& city, engine::Transform& mapRoot,
                                                  engine::Transform& frozenPropParent,
                                                  const WorldLayers& layers, const Settings& settings) {
-    Result result;
-    CityChunkGrid grid(city.size, settings.chunkSize);
-    CityGroundMesher::Build(city, grid);
-    CityRoadMesher::Build(city, grid);
-    CityMarkingMesher::Build(city, grid);
-    CityRampMesher::Build(city, grid);
-    CityBuildingMesher::Build(city, grid);
-    CitySceneryMesher::Build(city, grid);
-
-    engine::Runtime::AwakeBatch batch;
-    CityAtmosphere::AddTo(mapRoot.gameObject());
-    GameObject* cityObject = GameObject::Create("City", &mapRoot);
-    ChunkPlacer placer(city, layers, cityObject->transform(), settings.mergeChunkRenderers, result);
-    for (const CityChunkGrid::Chunk& chunk : grid.chunks()) placer.Place(chunk);
-    placer.PlaceChunkRenderers();
-    PlaceStuntJumps(city, mapRoot, result);
-    PlaceProps(city, CityPropFactory(placer.materials().props(), layers.Of(WorldLayers::Kind::Prop)),
-               frozenPropParent, result);
-    if (settings.buildNavMesh) AddNavigation(city, mapRoot, layers, settings, result);
-    return result;
+    CityWorldBuilder builder(city, layers, settings);
+    builder.MakeGeometry();
+    builder.Place(mapRoot, frozenPropParent, std::numeric_limits<int>::max());
+    return builder.result_;
 }

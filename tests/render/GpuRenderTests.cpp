@@ -13,6 +13,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Layers.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/CombinedMeshRenderer.h"
 #include "platform/render/LensFlare.h"
@@ -327,6 +328,50 @@ TEST_P(GpuRenderTest, AWidgetLabelDrawsItsText) {
     }
     EXPECT_GT(white, 200) << "the glyphs cover part of the label's area";
     EXPECT_TRUE(Near(Pixel(5, 5), Background)) << "nothing drawn outside it";
+}
+
+// While game time stands still the scene is drawn once and shown again from the kept image, with the
+// interface that stood still baked over it: the frames are the pixels a full redraw gives, and a
+// moved box or a changed quad shows in the next frame.
+TEST_P(GpuRenderTest, APausedWorldIsDrawnOnceAndStillShowsWhatChanges) {
+    struct Menu : engine::UiLayer {
+        Color32 dim{0, 0, 0, 160}, button{255, 200, 0, 255};
+        void DrawUi(engine::UiCanvas& canvas) override {
+            canvas.DrawRect({0, 0, float(Width), float(Height)}, dim, nullptr, 0);
+            canvas.DrawRect({10, 10, 60, 30}, button, nullptr, 1);
+        }
+    } menu;
+    host->renderer().AddUiLayer(&menu);
+    engine::MeshRenderer* box = Box(Vector3::zero, {2, 2, 2}, Paint(Material::Shader::Unlit, Color::red));
+    auto frame = [&] {
+        std::vector<Color32> pixels(size_t(Width) * Height);
+        EXPECT_TRUE(host->renderer().ReadFrame(0, 0, Width, Height, pixels));
+        return pixels;
+    };
+    Draw();
+    const std::vector<Color32> running = frame();
+
+    engine::Time::SetTimeScale(0);
+    Draw();
+    EXPECT_FALSE(host->renderer().lastFrame().sceneUnchanged) << "the first paused frame draws";
+    Draw();
+    Draw();
+    EXPECT_TRUE(host->renderer().lastFrame().sceneUnchanged);
+    EXPECT_EQ(frame(), running) << "the kept scene and the baked menu give the pixels of a full redraw";
+    EXPECT_TRUE(Near(Pixel(160, 120), {95, 0, 0, 255}, 4)) << "the box, dimmed";
+
+    box->transform().SetPosition({3, 0, 0});
+    Draw();
+    EXPECT_FALSE(host->renderer().lastFrame().sceneUnchanged);
+    EXPECT_TRUE(Near(Pixel(160, 120), {0, 0, 48, 255}, 4)) << "the box has left the middle";
+    menu.button = {0, 200, 255, 255};
+    Draw();
+    EXPECT_TRUE(Near(Pixel(40, 25), {0, 200, 255, 255})) << "the changed button";
+    Draw();
+    EXPECT_TRUE(host->renderer().lastFrame().sceneUnchanged);
+    EXPECT_TRUE(Near(Pixel(40, 25), {0, 200, 255, 255})) << "the changed button, now baked";
+    engine::Time::SetTimeScale(1);
+    host->renderer().RemoveUiLayer(&menu);
 }
 
 // A model of turned, scaled and moved parts in two materials, lit by the sun and a lamp with a shiny

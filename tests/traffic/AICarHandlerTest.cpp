@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Time.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavigationWorld.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Renderer.h"
 #include "traffic/TrafficWorld.h"
 #include "traffic/VehicleTrafficData.h"
+#include "world/CityNavMesh.h"
+#include "world/WorldLayers.h"
 
 namespace traffic_test {
 namespace {
@@ -248,6 +255,51 @@ TEST_F(AICarHandlerTest, TheWorldWrapCarriesALooseCarAndItsPathWithThePlayer) {
     traffic->SeamlessTeleport(movement);
     EXPECT_FLOAT_EQ(car->vehicleRigidbody->position().x, before.x - 2000);
     EXPECT_FLOAT_EQ(ai.PathData.generatedPath[0].x, before.x - 2000);
+}
+
+// A car rammed while its city's road navigation is still being made in the background: its flee
+// path fails as any path failure does (nothing generated, no generation left running, a retry a
+// second later), while the road under it is in the mesh once the mesh is in.
+TEST_F(AICarHandlerTest, AFleePathAskedBeforeTheNavigationMeshIsReadyFailsAsAnyPathFailureDoes) {
+    engine::NavigationWorld navigation;
+    AICarHandler& ai = SpawnCar();
+    const Vector3 at = ai.transform().position();
+    constexpr int RoadLayer = 9;
+    engine::GameObject* ground = engine::GameObject::Create("Road Surface");
+    ground->SetLayer(RoadLayer);
+    ground->transform().SetPosition({at.x, -0.5f, at.z});
+    ground->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
+    traffic->roadLayer = engine::LayerMask{1u << RoadLayer};
+
+    const WorldLayers layers = WorldLayers::Defaults();
+    CityNavMesh::Recipe recipe{{}, layers.RoadAgentSettings(), ""};
+    const float x = at.x, z = at.z;
+    recipe.geometry.AddTriangle({x - 100, 0, z - 100}, {x - 100, 0, z + 100}, {x + 100, 0, z + 100},
+                                layers.roadArea());
+    recipe.geometry.AddTriangle({x - 100, 0, z - 100}, {x + 100, 0, z + 100}, {x + 100, 0, z - 100},
+                                layers.roadArea());
+    traffic->roadOnlyNavMeshQueryFilter = {engine::NavMesh::AllAreas, recipe.settings.agentTypeID};
+    engine::GameObject* map = engine::GameObject::Create("Map");
+    map->SetActive(false);
+    auto* mesh = map->AddComponent<CityNavMesh>();
+    mesh->BuildWhenShown(std::move(recipe));
+    map->SetActive(true);  // the build starts; its mesh is taken in a later frame
+    ASSERT_FALSE(mesh->ready());
+
+    ai.GenerateFleePath();
+    EXPECT_TRUE(ai.fleePathFailed);
+    EXPECT_FALSE(ai.isGeneratingFleePath);
+    EXPECT_TRUE(ai.PathData.generatedPath.empty());
+    EXPECT_GT(ai.fleePathRetryTime, engine::Time::time());
+
+    for (int frame = 0; frame < 100000 && !mesh->ready(); ++frame) {
+        std::this_thread::yield();
+        Step();
+    }
+    ASSERT_TRUE(mesh->ready());
+    engine::NavMesh::Hit hit;
+    EXPECT_TRUE(engine::NavMesh::SamplePosition(at, hit, 2, traffic->roadOnlyNavMeshQueryFilter))
+        << "the same query finds the road once the mesh is in";
 }
 
 }  // namespace

@@ -15,8 +15,10 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
 #include "scene/MainSceneFixture.h"
 #include "ui/ScreenManager.h"
+#include "vehicle/BikeConfig.h"
 #include "vehicle/BikeControl.h"
 #include "vehicle/CameraManager.h"
 #include "vehicle/RiderConfig.h"
@@ -128,7 +130,9 @@ TEST_F(CameraCityRide, TheRidingBikeFillsTheLowerMiddleOfTheThirdPersonView) {
     }
 }
 
-TEST_F(CameraCityRide, TheFirstPersonViewLooksAheadFromInFrontOfTheHelmet) {
+// The rider's eye: inside the helmet, which is not drawn for it, looking down the road over the
+// handlebars, whose grips are in the picture.
+TEST_F(CameraCityRide, TheFirstPersonViewLooksOverTheHandlebarsFromInsideTheHelmet) {
     CameraManager& camera = *CameraManager::Instance;
     camera.NextCameraAngle();
     ASSERT_EQ(camera.CameraAngle, CameraManager::FirstPersonAngle);
@@ -140,10 +144,22 @@ TEST_F(CameraCityRide, TheFirstPersonViewLooksAheadFromInFrontOfTheHelmet) {
     const engine::Transform& view = camera.transform();
     const engine::Transform& head = *rider->bone(engine::HumanBone::Head);
     const engine::Transform& bike = vehicle.BikeControl->transform();
-    // The helmet shell reaches about 0.2 from the head bone; inside it the view is all helmet.
-    const Vector3 fromHead = view.position() - head.position();
-    EXPECT_GT(Vector3::Dot(fromHead, bike.forward()), 0.2f) << "in front of the helmet";
-    EXPECT_GT(Vector3::Dot(view.forward(), bike.forward()), 0.97f) << "looking down the road";
+    EXPECT_LT((view.position() - head.position()).magnitude(), 0.3f) << "at the rider's eyes";
+    const auto* helmet = head.gameObject().GetComponent<engine::Renderer>();
+    ASSERT_NE(helmet, nullptr);
+    EXPECT_FALSE(helmet->enabled()) << "the helmet is not drawn around the eye";
+    EXPECT_GT(Vector3::Dot(view.forward(), bike.forward()), 0.9f) << "looking down the road";
+    const BikeConfig* config = vehicle.Container->GetComponentInChildren<BikeConfig>();
+    ASSERT_NE(config, nullptr);
+    const engine::Camera* eye = engine::Camera::main();
+    for (const engine::Transform* grip : {config->bikeAnimationSettings.IKPoints.RightHand.get(),
+                                          config->bikeAnimationSettings.IKPoints.LeftHand.get()}) {
+        ASSERT_NE(grip, nullptr);
+        const Vector3 seen = eye->WorldToViewportPoint(grip->position());
+        EXPECT_GT(seen.z, 0) << "the grip is ahead of the eye";
+        EXPECT_TRUE(seen.x > 0 && seen.x < 1 && seen.y > 0 && seen.y < 0.5f)
+            << "the grip shows in the lower half of the picture, at " << seen.x << ", " << seen.y;
+    }
 }
 
 }  // namespace

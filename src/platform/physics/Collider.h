@@ -78,7 +78,7 @@ private:
     Rigidbody* body_ = nullptr;
     std::unique_ptr<btCollisionShape> shape_;
     std::unique_ptr<btCollisionObject> object_;  // static solids and every trigger stand alone
-    std::unique_ptr<TriangleGrid> grid_;
+    std::shared_ptr<const TriangleGrid> grid_;  // shared with the mesh's prepared one at scale one
     int childIndex_ = -1;  // place in the body's compound shape
     Pose placement_;       // relative to the body's object (or the world)
     Vector3 builtScale_;

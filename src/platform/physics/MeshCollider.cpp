@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 
 #include "platform/engine/Log.h"
+#include "platform/physics/TriangleMeshAcceleration.h"
 
 namespace engine {
 namespace {
@@ -21,11 +22,29 @@ struct MeshReference {
                     sizeof(Vector3)) {}
 };
 
+// At scale one a prepared mesh lends the shape its tree, built ahead; otherwise the shape builds its own.
 class TriangleMeshShape final : private MeshReference, public btBvhTriangleMeshShape {
 public:
     TriangleMeshShape(std::shared_ptr<const CollisionMesh> mesh, Vector3 scale)
-        : MeshReference(std::move(mesh)), btBvhTriangleMeshShape(&triangles, true, true) {
+        : MeshReference(std::move(mesh)),
+          btBvhTriangleMeshShape(&PremadeBox(triangles, Shared(*this->mesh, scale)), true,
+                                 Shared(*this->mesh, scale) == nullptr) {
+        if (const TriangleMeshAcceleration* shared = Shared(*this->mesh, scale)) {
+            setOptimizedBvh(&shared->tree());
+            return;
+        }
         if (!(scale == Vector3::one)) setLocalScaling(ToBullet(scale));  // rebuilds the tree at that scale
+    }
+
+private:
+    static const TriangleMeshAcceleration* Shared(const CollisionMesh& mesh, Vector3 scale) {
+        return scale == Vector3::one ? mesh.acceleration.get() : nullptr;
+    }
+    // Spares the shape its walk over every triangle for its box when the tree's box is known.
+    static btTriangleIndexVertexArray& PremadeBox(btTriangleIndexVertexArray& triangles,
+                                                  const TriangleMeshAcceleration* shared) {
+        if (shared) triangles.setPremadeAabb(ToBullet(shared->min()), ToBullet(shared->max()));
+        return triangles;
     }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsQueries.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/TriangleGrid.h"
+#include "platform/physics/TriangleMeshAcceleration.h"
 #include "platform/physics/WheelCollider.h"
 #include "platform/physics/WheelSolver.h"
 
@@ -359,8 +360,12 @@ void PhysicsWorld::Attach(Collider& collider) {
         standalone_.push_back(&collider);
         QueueSync(collider);
         const auto* mesh = dynamic_cast<const MeshCollider*>(&collider);
-        if (mesh && !mesh->convex())
-            collider.grid_ = std::make_unique<TriangleGrid>(*mesh->mesh(), collider.builtScale_);
+        if (mesh && !mesh->convex()) {
+            const CollisionMesh& triangles = *mesh->mesh();
+            collider.grid_ = triangles.acceleration && collider.builtScale_ == Vector3::one
+                                 ? triangles.acceleration->grid()
+                                 : std::make_shared<const TriangleGrid>(triangles, collider.builtScale_);
+        }
         return;
     }
 

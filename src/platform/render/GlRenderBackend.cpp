@@ -134,6 +134,7 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteTextures(1, &shadowTexture_);
     glDeleteFramebuffers(1, &shadowFramebuffer_);
     scene_.Release();
+    baked_.Release();
     offscreen_.Release();
 }
 
@@ -362,16 +363,38 @@ GlRenderBackend::Surface* GlRenderBackend::MeshSurface(const Material& material,
 }
 
 void GlRenderBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
-    shadowLookups_ = frame.shadow.enabled ? frame.shadow.filterTaps : 0;
-    if (frame.shadow.enabled) DrawShadowMap(frame.shadow);
     // A reduced scale draws the scene into a smaller frame and stretches it over the target; the
-    // interface is always drawn at full size.
+    // interface is always drawn at full size. A scene that is to be kept is drawn into that frame
+    // too (at full size when not scaled), so later frames copy it instead of drawing it.
     const float scale = std::clamp(frame.renderScale, 0.25f, 1.0f);
     const bool scaled = scale < 1;
     const int sceneWidth = scaled ? std::max(1, int(std::lround(frame.width * scale))) : frame.width;
     const int sceneHeight = scaled ? std::max(1, int(std::lround(frame.height * scale))) : frame.height;
+    const bool reuse =
+        frame.sceneUnchanged && keptScene_ && scene_.width == sceneWidth && scene_.height == sceneHeight;
+    if (!reuse) {
+        DrawScene(frame, sceneWidth, sceneHeight, scaled ? scale : 1, scaled || frame.keepScene);
+        bakedQuads_.clear();
+        bakedValid_ = false;
+    }
+    keptScene_ = frame.keepScene;
+    UploadUi(ui);
+    if (frame.keepScene) {
+        DrawOverKeptScene(ui, frame.width, frame.height, scaled);
+    } else {
+        BindTarget(frame.width, frame.height);
+        if (scaled) CopyFrame(scene_, sceneWidth, sceneHeight, frame.width, frame.height, GL_LINEAR);
+        DrawUi(ui, 0, ui.quads().size(), frame.width, frame.height);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderBackend::DrawScene(const RenderFrame& frame, int sceneWidth, int sceneHeight, float scale,
+                                bool apart) {
+    shadowLookups_ = frame.shadow.enabled ? frame.shadow.filterTaps : 0;
+    if (frame.shadow.enabled) DrawShadowMap(frame.shadow);
     BindTarget(frame.width, frame.height);
-    if (scaled) scene_.Bind(sceneWidth, sceneHeight, "scaled scene");
+    if (apart) scene_.Bind(sceneWidth, sceneHeight, "scene");
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, sceneWidth, sceneHeight);
     glDepthMask(GL_TRUE);
@@ -381,16 +404,38 @@ void GlRenderBackend::Draw(const RenderFrame& frame, const UiDrawList& ui) {
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glDepthFunc(GL_LEQUAL);
-    for (size_t i = 0; i < frame.passCount; ++i) DrawPass(frame, frame.passes[i], scaled ? scale : 1);
-    if (scaled) {
-        BindTarget(frame.width, frame.height);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.framebuffer);
-        glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+    for (size_t i = 0; i < frame.passCount; ++i) DrawPass(frame, frame.passes[i], scale);
+}
+
+void GlRenderBackend::DrawOverKeptScene(const UiDrawList& ui, int width, int height, bool scaled) {
+    // The baked frame holds the kept scene and the leading quads that have stood still, so a paused
+    // world under a still menu costs one copy a frame. Quads that changed since they were baked
+    // start it over; quads that now stand as they stood in the frame before join it.
+    const size_t quadCount = ui.quads().size();
+    if (bakedValid_ && ui.CommonPrefix(bakedQuads_) < bakedQuads_.size()) bakedValid_ = false;
+    if (!bakedValid_) {
+        baked_.Bind(width, height, "baked interface");
+        CopyFrame(scene_, scene_.width, scene_.height, width, height, scaled ? GL_LINEAR : GL_NEAREST);
+        bakedQuads_.clear();
+        bakedValid_ = true;
     }
-    DrawUi(ui, frame.width, frame.height);
-    glBindVertexArray(0);
+    const size_t still = ui.CommonPrefix(lastQuads_);
+    if (still > bakedQuads_.size()) {
+        baked_.Bind(width, height, "baked interface");
+        DrawUi(ui, bakedQuads_.size(), still, width, height);
+        bakedQuads_.assign(ui.quadKeys().begin(), ui.quadKeys().begin() + std::ptrdiff_t(still));
+    }
+    lastQuads_.assign(ui.quadKeys().begin(), ui.quadKeys().end());
+    BindTarget(width, height);
+    CopyFrame(baked_, width, height, width, height, GL_NEAREST);
+    DrawUi(ui, bakedQuads_.size(), quadCount, width, height);
+}
+
+void GlRenderBackend::CopyFrame(const FrameTarget& from, int fromWidth, int fromHeight, int width, int height,
+                                GLenum filter) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, fromWidth, fromHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT, filter);
 }
 
 void GlRenderBackend::DrawPass(const RenderFrame& frame, const RenderFrame::CameraPass& pass, float scale) {
@@ -583,15 +628,10 @@ void GlRenderBackend::DrawSprites(const RenderFrame::CameraPass& pass) {
     }
 }
 
-void GlRenderBackend::DrawUi(const UiDrawList& ui, int width, int height) {
+void GlRenderBackend::UploadUi(const UiDrawList& ui) {
     const auto& quads = ui.quads();
     if (quads.empty()) return;
     EnsureQuadIndices(quads.size());
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
     glBindVertexArray(uiArray_);
     glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
     uiVertices_.clear();
@@ -599,11 +639,25 @@ void GlRenderBackend::DrawUi(const UiDrawList& ui, int width, int height) {
         uiVertices_.insert(uiVertices_.end(), quad.corners, quad.corners + 4);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices_.size() * sizeof(UiVertex)), uiVertices_.data(),
                  GL_STREAM_DRAW);
+}
+
+void GlRenderBackend::DrawUi(const UiDrawList& ui, size_t from, size_t to, int width, int height) {
+    if (from >= to) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(uiArray_);
     glUseProgram(ui_.id());
     glUniform2f(uiScreenSize_, float(width), float(height));
     glUniform1i(uiTexture_, 0);
     glActiveTexture(GL_TEXTURE0);
     for (const UiDrawList::Run& run : ui.runs()) {
+        // The part of the run inside [from, to).
+        const size_t first = std::max<size_t>(run.firstQuad, from);
+        const size_t last = std::min<size_t>(run.firstQuad + run.quadCount, to);
+        if (first >= last) continue;
         if (run.clip >= 0) {
             const Rect& clip = ui.clips()[size_t(run.clip)];
             glEnable(GL_SCISSOR_TEST);
@@ -614,8 +668,8 @@ void GlRenderBackend::DrawUi(const UiDrawList& ui, int width, int height) {
         }
         SetBlend(run.blend == UiBlend::Additive);
         glBindTexture(GL_TEXTURE_2D, resources_->Prepare(run.texture));
-        glDrawElements(GL_TRIANGLES, GLsizei(run.quadCount * 6), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(uintptr_t(run.firstQuad) * 6 * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, GLsizei((last - first) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(uintptr_t(first) * 6 * sizeof(uint32_t)));
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

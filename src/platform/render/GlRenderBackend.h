@@ -42,6 +42,14 @@ private:
         SurfaceUniforms uniforms;
     };
 
+    // A frame buffer with colour and depth, (re)sized on binding.
+    struct FrameTarget {
+        GLuint framebuffer = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+        void Bind(int w, int h, const char* what);
+        void Release();
+    };
+
     GlRenderBackend(Target target);
     bool Initialise(std::string* error);
     void BindTarget(int width, int height);
@@ -54,7 +62,19 @@ private:
     // One batch's mesh, once per instance in the instance buffer.
     void DrawInstanced(const RenderFrame::DrawBatch& batch);
     void DrawSprites(const RenderFrame::CameraPass& pass);
-    void DrawUi(const UiDrawList& ui, int width, int height);
+    // The shadow map and the camera passes (viewports times `scale`), into scene_ when `apart`, else
+    // into the target.
+    void DrawScene(const RenderFrame& frame, int sceneWidth, int sceneHeight, float scale, bool apart);
+    // The kept scene and the interface over it, through the baked frame (see the .cpp).
+    void DrawOverKeptScene(const UiDrawList& ui, int width, int height, bool scaled);
+    // Copies `from` over the whole of the bound frame buffer, stretched from its first fromWidth x
+    // fromHeight pixels.
+    void CopyFrame(const FrameTarget& from, int fromWidth, int fromHeight, int width, int height,
+                   GLenum filter);
+    // The frame's interface vertices into the one buffer they are drawn from.
+    void UploadUi(const UiDrawList& ui);
+    // The sorted quads [from, to) onto whatever frame buffer is bound.
+    void DrawUi(const UiDrawList& ui, size_t from, size_t to, int width, int height);
     void SetPassUniforms(Surface& surface, const RenderFrame& frame, const RenderFrame::CameraPass& pass);
     void SetMaterial(Surface& surface, const Material& material);
     static void SetBlend(bool additive);
@@ -97,15 +117,14 @@ private:
     GLuint quadIndices_ = 0;
     size_t quadIndexCapacity_ = 0;  // quads the index buffer covers
     GLuint emptyArray_ = 0;         // the sky needs a bound vertex array, but no attributes
-    // A frame buffer with colour and depth, (re)sized on binding.
-    struct FrameTarget {
-        GLuint framebuffer = 0, color = 0, depth = 0;
-        int width = 0, height = 0;
-        void Bind(int w, int h, const char* what);
-        void Release();
-    };
-    FrameTarget offscreen_;  // the offscreen target's frame
-    FrameTarget scene_;      // the scene when it is drawn smaller than the frame
+    FrameTarget offscreen_;         // the offscreen target's frame
+    FrameTarget scene_;             // the scene when it is drawn smaller than the frame or kept
+    bool keptScene_ = false;        // scene_ holds the last frame's scene, to be shown again
+    // While the scene is kept: the kept scene at full size with the leading interface quads that
+    // stood still drawn over it (their keys in bakedQuads_), and the last frame's quad keys.
+    FrameTarget baked_;
+    bool bakedValid_ = false;
+    std::vector<uint64_t> bakedQuads_, lastQuads_;
     std::vector<UiVertex> uiVertices_;
     std::unique_ptr<GlResources> resources_;
 };

@@ -16,7 +16,7 @@ public:
     // Refilling: Clear(), Append() the ranges, and the next draw uploads the whole list.
     void Clear() {
         indices_.clear();
-        ++version_;
+        version_ = NextResourceVersion();
     }
     void Append(const uint32_t* first, size_t count) {
         indices_.insert(indices_.end(), first, first + count);
@@ -27,7 +27,7 @@ public:
 
 private:
     std::vector<uint32_t> indices_;
-    uint64_t version_ = 1;
+    uint64_t version_ = NextResourceVersion();
     mutable GpuResourceSlot gpu_;
 };
 

@@ -70,7 +70,7 @@ public:
     uint32_t sortId() const { return sortId_.value(); }
 
 private:
-    void Changed() { ++version_; }
+    void Changed() { version_ = NextResourceVersion(); }
 
     std::vector<Vector3> vertices_;
     std::vector<Vector3> normals_;
@@ -80,7 +80,7 @@ private:
     std::vector<std::vector<uint32_t>> subMeshes_ = std::vector<std::vector<uint32_t>>(1);
     Bounds bounds_{};
     bool dynamic_ = false;
-    uint64_t version_ = 1;
+    uint64_t version_ = NextResourceVersion();
     mutable GpuResourceSlot gpu_;
     SortId sortId_;
 };

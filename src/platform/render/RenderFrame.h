@@ -99,6 +99,11 @@ struct RenderFrame {
     int width = 1, height = 1;
     float time = 0;         // game time, for materials that move
     float renderScale = 1;  // the scene is drawn at this fraction of the frame's size, then stretched
+    // Game time stands still (the game is paused): the backend keeps this frame's scene image (the
+    // shadow map and the camera passes, before the interface) for the frames to come.
+    bool keepScene = false;
+    // The scene is exactly the kept one (see SceneFingerprint): show the kept image again.
+    bool sceneUnchanged = false;
     Shadow shadow;
     RenderSettings::Fog fog;
     RenderSettings::Sky sky;

@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "platform/render/RenderQuality.h"
 #include "platform/render/RenderRegistry.h"
+#include "platform/render/SceneFingerprint.h"
 
 namespace engine {
 
@@ -94,6 +95,7 @@ void RenderSystem::Render() {
     frame_.renderScale = RenderQuality::settings().renderScale;
     const auto started = std::chrono::steady_clock::now();
     CullAndBuild();
+    MatchKeptScene();
     const double cpuSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     {
@@ -124,6 +126,16 @@ void RenderSystem::CullAndBuild() {
     }
     BuildShadow();
     culler_.EndFrame(becameVisible_, becameInvisible_);
+}
+
+void RenderSystem::MatchKeptScene() {
+    const bool wasKept = frame_.keepScene;
+    frame_.keepScene = backend_->drawsPixels() && Time::deltaTime() == 0 && frame_.passCount > 0;
+    frame_.sceneUnchanged = false;
+    if (!frame_.keepScene) return;
+    const uint64_t fingerprint = SceneFingerprint::Of(frame_);
+    frame_.sceneUnchanged = wasKept && fingerprint == keptFingerprint_;
+    keptFingerprint_ = fingerprint;
 }
 
 void RenderSystem::BuildShadow() {

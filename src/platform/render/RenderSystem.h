@@ -65,6 +65,9 @@ public:
 private:
     void CullAndBuild();
     void BuildShadow();
+    // While game time stands still, marks the frame to be kept and tells whether its scene is the
+    // kept one, so the backend draws a paused world once instead of every frame.
+    void MatchKeptScene();
     void DrawInterface();
     void TellVisibilityChanges();
     void CountStats();
@@ -85,6 +88,7 @@ private:
     std::vector<Handle<Renderer>> becameVisible_, becameInvisible_;
     std::shared_ptr<Material> glowMaterial_;  // particles without a material, and flares
     Stats stats_;
+    uint64_t keptFingerprint_ = 0;
 };
 
 }  // namespace engine

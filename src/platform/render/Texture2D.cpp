@@ -45,7 +45,7 @@ void Texture2D::Reinitialize(int width, int height, Format format) {
     pixels_.assign(size_t(width_) * height_,
                    Color32{0, 0, 0, format == Format::RGB24 ? uint8_t(255) : uint8_t(0)});
     compressed_ = false;
-    ++version_;
+    version_ = NextResourceVersion();
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
@@ -56,7 +56,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> bytes, std::string* error) {
     format_ = Format::RGBA32;
     pixels_ = std::move(image.pixels);
     compressed_ = false;
-    ++version_;
+    version_ = NextResourceVersion();
     return true;
 }
 

@@ -45,7 +45,7 @@ public:
     // Changes size and format; the pixels become transparent black.
     void Reinitialize(int width, int height, Format format);
     // Uploads the pixel changes at the next draw.
-    void Apply() { ++version_; }
+    void Apply() { version_ = NextResourceVersion(); }
 
     // ---- files
     // Decodes a PNG and takes its size; the format becomes RGBA32. On failure the texture is left as it
@@ -79,7 +79,7 @@ private:
     bool mipChain_;
     bool compressed_ = false;
     std::vector<Color32> pixels_;
-    uint64_t version_ = 1;
+    uint64_t version_ = NextResourceVersion();
     mutable GpuResourceSlot gpu_;
 };
 

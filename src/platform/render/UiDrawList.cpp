@@ -3,13 +3,40 @@
 #include <algorithm>
 
 #include "platform/engine/Log.h"
+#include "platform/render/FrameDigest.h"
 
 namespace engine {
+namespace {
+
+uint64_t KeyOf(const UiDrawList::Quad& quad, const std::vector<Rect>& clips) {
+    FrameDigest key;
+    for (const UiVertex& v : quad.corners) {
+        key.Float(v.position.x);
+        key.Float(v.position.y);
+        key.Float(v.uv.x);
+        key.Float(v.uv.y);
+        key.Tint32(v.color);
+    }
+    key.Texture(quad.texture);
+    key.Word(uint64_t(quad.blend));
+    key.Word(uint64_t(int64_t(quad.clip)));
+    if (quad.clip >= 0) {
+        const Rect& clip = clips[size_t(quad.clip)];
+        key.Float(clip.x);
+        key.Float(clip.y);
+        key.Float(clip.width);
+        key.Float(clip.height);
+    }
+    return key.value();
+}
+
+}  // namespace
 
 void UiDrawList::Reset(Vector2 size) {
     size_ = size;
     quads_.clear();
     runs_.clear();
+    keys_.clear();
     clips_.clear();
     clipStack_.clear();
     layer_ = 0;
@@ -67,6 +94,14 @@ void UiDrawList::Finish() {
         }
         runs_.push_back({q.texture, q.clip, q.blend, i, 1});
     }
+    for (const Quad& quad : quads_) keys_.push_back(KeyOf(quad, clips_));
+}
+
+size_t UiDrawList::CommonPrefix(const std::vector<uint64_t>& earlier) const {
+    const size_t count = std::min(keys_.size(), earlier.size());
+    size_t same = 0;
+    while (same < count && keys_[same] == earlier[same]) ++same;
+    return same;
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // The renderer's UiCanvas: records one frame of interface quads, then sorts them into draw order and
-// runs of the same texture, clip and blend, which the backend draws one run per call.
+// runs of the same texture, clip and blend, which the backend draws one run per call. Each sorted
+// quad also gets a key (its corners, texture and texture version, clip and blend), so a backend can
+// tell which leading quads are drawn exactly as in an earlier frame and keep them drawn.
 // Storage is kept from frame to frame, so a steady interface allocates nothing.
 #pragma once
 
@@ -42,11 +44,16 @@ public:
     const std::vector<Quad>& quads() const { return quads_; }
     const std::vector<Run>& runs() const { return runs_; }
     const std::vector<Rect>& clips() const { return clips_; }
+    // One key per sorted quad; equal keys draw equal pixels.
+    const std::vector<uint64_t>& quadKeys() const { return keys_; }
+    // How many leading quads have the keys of `earlier`'s leading quads.
+    size_t CommonPrefix(const std::vector<uint64_t>& earlier) const;
 
 private:
     Vector2 size_;
     std::vector<Quad> quads_;
     std::vector<Run> runs_;
+    std::vector<uint64_t> keys_;  // per sorted quad
     std::vector<Rect> clips_;     // every clip rectangle pushed this frame, already intersected
     std::vector<int> clipStack_;  // indices into clips_
     int layer_ = 0;

@@ -52,7 +52,7 @@ void Sprite::OnFill(std::vector<WidgetVertex>& out, float alpha) {
     const float imageWidth = static_cast<float>(atlas_->image().width());
     const float imageHeight = static_cast<float>(atlas_->image().height());
     Color tint = color();
-    tint.a *= alpha;
+    tint.a = alpha;  // the final alpha already holds the widget's own
     const Color32 color32 = Color32::FromColor(tint);
     const auto corners = localCorners();
     const float x0 = corners[0].x, y0 = corners[0].y, x1 = corners[2].x, y1 = corners[2].y;

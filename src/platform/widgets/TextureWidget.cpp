@@ -21,7 +21,7 @@ void TextureWidget::MakePixelPerfect() {
 void TextureWidget::OnFill(std::vector<WidgetVertex>& out, float alpha) {
     if (!texture_) return;
     Color tint = color();
-    tint.a *= alpha;
+    tint.a = alpha;  // the final alpha already holds the widget's own
     const auto corners = localCorners();
     AddQuad(out, corners[0].x, corners[0].y, corners[2].x, corners[2].y, uvRect_, Color32::FromColor(tint));
 }
