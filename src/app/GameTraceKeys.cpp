@@ -15,6 +15,7 @@
 #include "platform/sdk/LocalConsentService.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Overlay.h"
+#include "promo/IASAdvertQueries.h"
 #include "ui/MessagePopupManager.h"
 #include "vehicle/BikeAnimation.h"
 #include "vehicle/BikeControl.h"
@@ -90,6 +91,21 @@ void WriteBanners(engine::TraceLine& line) {
         line.EndObject();
     }
     line.EndArray();
+}
+
+// Cross-promotion: whether the square slot's positions (0 the pause screen's, 1-3 the quit screen's)
+// have their advert image, and the tracking pings in flight.
+void WritePromotion(engine::TraceLine& line) {
+    const IAS_Manager* promotion = IAS_Manager::instance;
+    if (!promotion) return line.Null();
+    constexpr int squarePositions = 4;
+    line.BeginObject();
+    line.Key("square_ready").BeginArray();
+    for (int offset = 0; offset < squarePositions; ++offset)
+        line.Bool(IASAdvertQueries::IsAdReady(IAS_Manager::IASAdSize::Square, offset));
+    line.EndArray();
+    line.Key("pings").Int(promotion->activePings);
+    line.EndObject();
 }
 
 std::string_view ConsentStatusName(engine::ConsentService::ConsentStatus status) {
@@ -191,6 +207,7 @@ GameTraceKeys::GameTraceKeys() {
         line.EndObject();
     }));
     keys_.push_back(engine::TraceKeys::Add("banners", TraceOrder::Banners, &WriteBanners));
+    keys_.push_back(engine::TraceKeys::Add("promo", TraceOrder::Promotion, &WritePromotion));
 }
 
 }  // namespace app

@@ -12,6 +12,8 @@
 //              null while there is none (in the garage)
 //   "banners"  the banner adverts on screen, by slot: [{"slot", "rect": [x, y, width, height]}] in screen
 //              pixels from the top-left; [] when none shows
+//   "promo"    cross-promotion: square_ready (per square position 0-3, whether its advert image is
+//              loaded; 0 is the pause screen's), pings (tracking pings in flight)
 // Each is null while its manager does not exist.
 #pragma once
 

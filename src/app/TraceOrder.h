@@ -16,5 +16,6 @@ inline constexpr int Camera = 300;
 inline constexpr int Traffic = 400;
 inline constexpr int Collected = 500;
 inline constexpr int Banners = 600;
+inline constexpr int Promotion = 610;
 
 }  // namespace app::TraceOrder

@@ -23,7 +23,8 @@ int IASAdvertQueries::GetAdTextureId(IASAdSize adSize, int offset) {
 
 std::string IASAdvertQueries::GetAdFilename(IASAdSize adSize, int offset) {
     const AdData* ad = Advert(adSize, offset);
-    return ad ? "IAS_" + ad->fileName : std::string();
+    // The stored catalogue may have been edited: only a name of the shape the merge builds reaches a path.
+    return ad ? IAS_Manager::CacheFileName(*ad) : std::string();
 }
 
 std::string IASAdvertQueries::GetAdURL(IASAdSize adSize, int offset) {

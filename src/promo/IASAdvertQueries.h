@@ -19,7 +19,8 @@ public:
     static bool IsAdReady(IASAdSize adSize, int offset);
     static int GetAdId(IASAdSize adSize, int offset);
     static int GetAdTextureId(IASAdSize adSize, int offset);
-    // "IAS_" + the advert's file name: its image in the data directory.
+    // The advert's cache file name (IAS_Manager::CacheFileName): empty when the stored name is not
+    // of the shape the merge builds.
     static std::string GetAdFilename(IASAdSize adSize, int offset);
     static std::string GetAdURL(IASAdSize adSize, int offset);
     static std::shared_ptr<const engine::Texture2D> GetAdTexture(IASAdSize adSize, int offset);

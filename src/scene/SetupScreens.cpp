@@ -129,6 +129,10 @@ void BuildAdPersonalisationScreen(SceneBuild& build) {
         ui::fonts::Body, ui::colors::Text, 700, 190, 2);
     body->SetOverflow(engine::Label::Overflow::ClampContent);
     ui::At(body->gameObject(), 0, -10);
+    // The welcome text's second line is dark, small print: it sits on a gold ribbon to be read on the card.
+    engine::Sprite* ribbon =
+        ui::MakeSprite("Welcome Ribbon", &card, "Panel_Rounded", ui::colors::Gold, 440, 26, 1);
+    ui::At(ribbon->gameObject(), 0, 98);
     engine::Label* welcome =
         ui::MakeLabel("Welcome", &card, "", ui::fonts::Body, ui::colors::Gold, 700, 64, 2);
     ui::At(welcome->gameObject(), 0, 108);

@@ -1,6 +1,5 @@
 #include "ui/ScreenOptionHighlightHandler.h"
 
-#include "core/GameManager.h"
 #include "core/InputManager.h"
 #include "platform/widgets/Sprite.h"
 #include "platform/widgets/TextureWidget.h"
@@ -74,7 +73,7 @@ void ScreenOptionHighlightHandler::Step(int direction) {
     SelectedID += direction;
     if (SelectedID >= count) SelectedID = 0;
     if (SelectedID < 0) SelectedID = count - 1;
-    ChangeSelection();
+    ApplySelection(direction);
 }
 
 void ScreenOptionHighlightHandler::PressSelected() {
@@ -98,7 +97,7 @@ bool ScreenOptionHighlightHandler::IsUnloadedAdvert(int index) const {
     return !entry.ButtonSprite && entry.IASTexture && !entry.IASTexture->mainTexture();
 }
 
-bool ScreenOptionHighlightHandler::SkipUnloadedAdverts() {
+bool ScreenOptionHighlightHandler::SkipUnloadedAdverts(int direction) {
     const int count = static_cast<int>(Buttons.size());
     if (SelectedID < 0 || SelectedID >= count) return true;
     // One pass at most: when no entry can take the highlight, it goes nowhere.
@@ -107,14 +106,18 @@ bool ScreenOptionHighlightHandler::SkipUnloadedAdverts() {
             ClearSelection();
             return false;
         }
-        SelectedID = (SelectedID + 1) % count;
+        SelectedID = (SelectedID + direction + count) % count;
     }
     return true;
 }
 
 void ScreenOptionHighlightHandler::ChangeSelection() {
-    const bool televisionBuild = GameManager::Instance && GameManager::Instance->IsAndroidTVBuild;
-    if (televisionBuild && !SkipUnloadedAdverts()) return;
+    ApplySelection(1);
+}
+
+void ScreenOptionHighlightHandler::ApplySelection(int direction) {
+    // An advert tile without its image shows nothing and its confirm does nothing, on every build.
+    if (!SkipUnloadedAdverts(direction)) return;
     for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
         ScreenButtons& entry = Buttons[i];
         const bool selected = i == SelectedID;

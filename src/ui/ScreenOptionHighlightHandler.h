@@ -31,7 +31,8 @@ public:
     int SelectedID = -1;
     bool IsSetup = false;
 
-    // Applies SelectedID: the highlight on the selected entry, default colours on the others.
+    // Applies SelectedID: the highlight on the selected entry, default colours on the others; an advert
+    // entry without its image passes the highlight on to the next entry.
     void ChangeSelection();
 
 protected:
@@ -44,8 +45,10 @@ private:
     void Step(int direction);
     void PressSelected();
     void ClearSelection();
-    // On a television build, moves SelectedID past adverts whose image is not loaded; false (and the
+    // ChangeSelection after a move in `direction` (+1 next, -1 previous).
+    void ApplySelection(int direction);
+    // Moves SelectedID on in `direction` past adverts whose image is not loaded; false (and the
     // highlight cleared) when no entry can take it.
-    bool SkipUnloadedAdverts();
+    bool SkipUnloadedAdverts(int direction);
     bool IsUnloadedAdvert(int index) const;
 };

@@ -147,6 +147,9 @@ engine::GameObject& WheelModelFactory::Instantiate(const Wheel& wheel, engine::T
                                                    const std::string& name) {
     engine::Runtime::AwakeBatch batch;
     engine::GameObject* object = engine::GameObject::Create(name, &parent);
+    // On the layer of what it is fitted to: a playable bike then draws its wheels in its own
+    // combined model.
+    object->SetLayer(parent.gameObject().layer());
     const float rimRadius = wheel.radius * 0.7f;
     ModelMeshBuilder mesh(SlotCount);
     Tread(mesh, wheel.radius, rimRadius, wheel.width);

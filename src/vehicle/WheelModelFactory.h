@@ -22,7 +22,7 @@ public:
 
     // "spoke", "blade", "split", "turbine", "disc"; false for a name that is not a style.
     static bool ParseStyle(const std::string& name, Style& style);
-    // A new wheel object under `parent`, at its origin.
+    // A new wheel object under `parent`, at its origin, on its layer.
     static engine::GameObject& Instantiate(const Wheel& wheel, engine::Transform& parent,
                                            const std::string& name);
 };

@@ -13,13 +13,16 @@ void CityChunkRenderers::AddChunk(std::span<const Surface> surfaces, std::span<c
         // Each surface is culled on its own, as tight as a renderer of its own would be.
         Group& group = groups_[{surface.layer, surface.castsShadows}];
         const size_t slot = MaterialSlot(group, surface.material);
-        Chunk& chunk = group.chunks.emplace_back();
-        chunk.copies.assign(copies.begin(), copies.end());
-        chunk.ranges.resize(group.materials.size());
-        chunk.ranges[slot].first = static_cast<uint32_t>(group.triangles[slot].size());
-        Append(group, slot, *surface.batch, chunk);
-        chunk.ranges[slot].count =
-            static_cast<uint32_t>(group.triangles[slot].size()) - chunk.ranges[slot].first;
+        // A copy across a wrap edge gets vertices of its own, moved by its offset: drawn at one
+        // matrix with the rest, it joins their draw instead of costing one of its own.
+        for (const Vector3& offset : copies) {
+            Chunk& chunk = group.chunks.emplace_back();
+            chunk.ranges.resize(group.materials.size());
+            chunk.ranges[slot].first = static_cast<uint32_t>(group.triangles[slot].size());
+            Append(group, slot, *surface.batch, offset, chunk);
+            chunk.ranges[slot].count =
+                static_cast<uint32_t>(group.triangles[slot].size()) - chunk.ranges[slot].first;
+        }
     }
 }
 
@@ -31,11 +34,12 @@ size_t CityChunkRenderers::MaterialSlot(Group& group, const std::shared_ptr<engi
     return group.materials.size() - 1;
 }
 
-void CityChunkRenderers::Append(Group& group, size_t slot, const CityMeshBatch& batch, Chunk& chunk) {
+void CityChunkRenderers::Append(Group& group, size_t slot, const CityMeshBatch& batch, Vector3 offset,
+                                Chunk& chunk) {
     const uint32_t base = static_cast<uint32_t>(group.vertices.size());
     const Vector3 origin = batch.origin();
     for (const Vector3& local : batch.renderVertices()) {
-        const Vector3 world{origin.x + local.x, origin.y + local.y, origin.z + local.z};
+        const Vector3 world = Vector3{origin.x + local.x, origin.y + local.y, origin.z + local.z} + offset;
         group.vertices.push_back(world);
         if (!chunk.hasBounds) chunk.bounds = {world, Vector3::zero};
         chunk.hasBounds = true;
@@ -83,9 +87,7 @@ int CityChunkRenderers::Place(engine::Transform& parent) const {
         for (const Chunk& chunk : group.chunks) {
             ranges = chunk.ranges;
             ranges.resize(group.materials.size());
-            const int index = renderer->AddChunk(chunk.bounds, ranges);
-            for (size_t copy = 1; copy < chunk.copies.size(); ++copy)
-                renderer->AddCopy(index, chunk.copies[copy]);
+            renderer->AddChunk(chunk.bounds, ranges);
         }
         ++placed;
     }

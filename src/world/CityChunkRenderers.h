@@ -1,8 +1,9 @@
 // The city's static surfaces drawn by a few chunked renderers rather than one renderer per surface
 // and chunk: the render parts of the chunks' batches are merged, per group of the layer their
 // objects are on and whether they cast shadows, into one mesh with a sub-mesh per material. Each
-// surface of each chunk is still culled on its own (engine::ChunkedMeshRenderer), and its copies
-// across the wrap edges share its triangles, so a view costs about one draw per group and material.
+// surface of each chunk is still culled on its own (engine::ChunkedMeshRenderer), and so is each of
+// its copies across the wrap edges, which have vertices of their own (a copy drawn at an offset
+// would cost a draw of its own), so a view costs about one draw per group and material.
 //
 // Vertices are stored in world space (the chunk's origin added to the batch's own positions), which
 // puts every surface exactly where a renderer per chunk would have drawn it.
@@ -47,7 +48,6 @@ private:
         engine::Bounds bounds;  // round its vertices
         bool hasBounds = false;
         std::vector<engine::ChunkedMeshRenderer::Range> ranges;  // per material; missing ones are empty
-        std::vector<engine::Vector3> copies;
     };
     struct Group {
         std::vector<std::shared_ptr<engine::Material>> materials;
@@ -59,7 +59,9 @@ private:
         std::shared_ptr<engine::Mesh> mesh;  // made of the above by MakeMeshes
     };
     static size_t MaterialSlot(Group& group, const std::shared_ptr<engine::Material>& material);
-    static void Append(Group& group, size_t slot, const CityMeshBatch& batch, Chunk& chunk);
+    // The batch's render part, moved by `offset` from its own place.
+    static void Append(Group& group, size_t slot, const CityMeshBatch& batch, engine::Vector3 offset,
+                       Chunk& chunk);
 
     std::map<std::pair<int, bool>, Group> groups_;  // by layer and casting shadows
 };

@@ -38,20 +38,25 @@ protected:
         return lines;
     }
 
-    // In the first city: pause, connect a pad, one step up (from the first button round to the
-    // advert, the list's last entry), confirm.
+    // In the first city: pause, wait for the pause advert's image (online), connect a pad, one step up
+    // (from the first button round to the advert, the list's last entry), confirm, and quit once the
+    // pings are out. The download and the pings take real time while the frames of a --dt run go as
+    // fast as they can, so the script waits on them instead of on a time.
     int RunPauseAndPickTheAdvert(const std::string& reachability, DrivoraRun& run) {
+        const bool online = reachability != "none";
         const auto script =
             DrivoraRun::WriteFile(directory / (reachability + ".txt"), ServerSettings(reachability) + R"(
 at 0.5 key escape down
 at 0.54 key escape up
 wait screen Pause 10
+)" + (online ? "wait promo.square_ready.0 true 120\n" : "") + R"(
 at 2.0 controller Xbox_Wireless_Controller
 at 2.5 button 1 11 down
 at 2.54 button 1 11 up
 at 3.0 button 1 0 down
 at 3.04 button 1 0 up
-at 6.0 quit
+at 3.1 wait promo.pings 0 120
+at 4.0 quit
 )");
         return run.Run(directory / reachability,
                        {"--seed", "4", "--dt", "0.02", "--start", "map:0", "--input", script.string()});

@@ -12,6 +12,7 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/widgets/Sprite.h"
+#include "promo/IASAdvertQueries.h"
 #include "promo/IASFrameLoader.h"
 #include "promo/IASLinkOpener.h"
 #include "promo/IAS_Manager.h"
@@ -169,6 +170,22 @@ TEST_F(AdvertViewTest, AnAnimatedAdvertShowsEachFrameForItsOwnTime) {
             if (view->selfTexture->mainTexture() == list[k].texture) shown.push_back(k);
     }
     EXPECT_EQ(shown, (std::vector<size_t>{0, 0, 1, 1, 2, 2, 3, 3}));
+}
+
+TEST_F(AdvertViewTest, AStoredFileNameOfAnotherShapeNamesNoFileForTheFrameLoader) {
+    // The catalogue on disk may have been edited: the name a view hands the frame loader is checked
+    // again, so a stored name never walks out of the data directory.
+    const std::pair<const char*, const char*> cases[] = {
+        {"1a_animated.png", "IAS_1a_animated.png"},
+        {"1a.png", "IAS_1a.png"},
+        {"1a/../../../etc/passwd", ""},
+        {"../1a_animated.png", ""},
+        {"1a_animated.png/../../x.png", ""},
+    };
+    for (const auto& [stored, expected] : cases) {
+        manager->advertData.slotInts[0].advert[0].fileName = stored;
+        EXPECT_EQ(IASAdvertQueries::GetAdFilename(IASAdSize::Square, 0), expected) << stored;
+    }
 }
 
 TEST_F(AdvertViewTest, AnAnimationWithoutFramesKeepsTheStillImage) {

@@ -41,6 +41,32 @@ TEST_F(VisibilityTest, ADisabledRendererBecomesInvisibleAndComesBackWhenEnabled)
     EXPECT_EQ(ProbeOf(box).becameVisible, 2);
 }
 
+// Switched-off renderers are not walked by the culler at all: one that moved while off (or whose
+// object was deactivated) is culled where it is now once it is back.
+TEST_F(VisibilityTest, ARendererBackOnIsCulledWhereItMovedWhileOff) {
+    MakeCamera(Vector3::zero);
+    engine::MeshRenderer* disabled = MakeBox({0, 0, 10});
+    engine::MeshRenderer* deactivated = MakeBox({0, 0, 12});
+    Frame();
+    disabled->SetEnabled(false);
+    deactivated->gameObject().SetActive(false);
+    Frame();
+    disabled->transform().SetPosition({0, 0, -10});  // behind the camera
+    deactivated->transform().SetPosition({0, 0, -12});
+    Frame();
+    disabled->SetEnabled(true);
+    deactivated->gameObject().SetActive(true);
+    Frame();
+    EXPECT_FALSE(disabled->isVisible());
+    EXPECT_FALSE(deactivated->isVisible());
+    disabled->transform().SetPosition({0, 0, 10});
+    deactivated->transform().SetPosition({0, 0, 12});
+    Frame();
+    EXPECT_TRUE(disabled->isVisible());
+    EXPECT_TRUE(deactivated->isVisible());
+    EXPECT_EQ(ProbeOf(disabled).becameVisible, 2);
+}
+
 TEST_F(VisibilityTest, ARendererBuiltDisabledIsNeverVisible) {
     MakeCamera(Vector3::zero);
     engine::MeshRenderer* box = MakeBox({0, 0, 10});

@@ -1,11 +1,10 @@
 // Controller navigation over a screen's buttons: wrapping, confirm only without navigation, which
-// list is in front, clearing without a controller, and adverts without an image on a television build.
+// list is in front, clearing without a controller, and advert tiles without an image.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/GameManager.h"
 #include "core/InputTestRig.h"
 #include "platform/input/ControllerSlots.h"
 #include "platform/widgets/PointerListener.h"
@@ -45,7 +44,6 @@ protected:
         popup->Container->SetActive(false);
         list = MakeList(ScreenType::BikeSelect, {"previous", "next", "continue"});
     }
-    ~HighlightTest() override { GameManager::Instance = nullptr; }
 
     ScreenOptionHighlightHandler* MakeList(ScreenType type, const std::vector<std::string>& names) {
         auto* handler = GameObject::Create("highlight")->AddComponent<ScreenOptionHighlightHandler>();
@@ -151,12 +149,28 @@ TEST_F(HighlightTest, WithoutAControllerTheHighlightClears) {
     EXPECT_EQ(Highlighted(list), (std::vector<bool>{false, false, false}));
 }
 
-TEST_F(HighlightTest, TelevisionBuildSkipsAdvertsWithoutImageAndGivesUpAfterOnePass) {
-    GameObject* gameObject = GameObject::Create("game");
-    gameObject->SetActive(false);
-    GameManager::Instance = gameObject->AddComponent<GameManager>();
-    GameManager::Instance->IsAndroidTVBuild = true;
+TEST_F(HighlightTest, AdvertsWithoutImageArePassedInTheDirectionOfTheMove) {
+    // Not a television build: an empty advert tile shows nothing, so it never takes the highlight.
+    const int pad = PlugPad();
+    auto* mixed = MakeList(ScreenType::LevelSelect, {"map 1", "map 2"});
+    ScreenButtons advert;
+    advert.IASTexture = GameObject::Create("advert")->AddComponent<engine::TextureWidget>();
+    mixed->Buttons.insert(mixed->Buttons.begin() + 1, advert);
+    screens->SetScreen(ScreenType::LevelSelect, true, true);
+    Frame();
+    Press(pad, ControllerSlots::kPadDown);
+    EXPECT_EQ(mixed->SelectedID, 2);
+    Press(pad, ControllerSlots::kPadUp);
+    EXPECT_EQ(mixed->SelectedID, 0) << "stepping back passes the empty advert backwards";
 
+    advert.IASTexture->SetTexture(std::make_shared<engine::Texture2D>(4, 4));
+    Press(pad, ControllerSlots::kPadDown);
+    EXPECT_EQ(mixed->SelectedID, 1) << "an advert with its image takes the highlight";
+    Press(pad, 0);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(HighlightTest, AListOfEmptyAdvertsGivesUpAfterOnePass) {
     auto* adverts = GameObject::Create("adverts")->AddComponent<ScreenOptionHighlightHandler>();
     for (int i = 0; i < 3; ++i) {
         ScreenButtons entry;

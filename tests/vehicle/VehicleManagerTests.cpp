@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "core/SaveDataManager.h"
 #include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/storage/PreferenceStore.h"
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Widget.h"
@@ -494,7 +495,13 @@ TEST_F(Garage, EnteringACityBuildsThePlayableBikeWithItsRiderAtTheSpawnPoint) {
     const RiderConfig* rider = bike.riderSpawnTransform->gameObject().GetComponentInChildren<RiderConfig>();
     ASSERT_NE(rider, nullptr) << "the rider sits under the rider spawn point";
     EXPECT_EQ(rider->riderTransform->localPosition(), engine::Vector3::zero) << "hips on the seat";
-    EXPECT_TRUE(vehicles->activeFrontWheel) << "the equipped wheels are on";
+    ASSERT_TRUE(vehicles->activeFrontWheel) << "the equipped wheels are on";
+    for (const engine::GameObject* wheel :
+         {vehicles->activeFrontWheel.get(), vehicles->activeRearWheel.get()}) {
+        const auto* renderer = wheel->GetComponent<engine::MeshRenderer>();
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_TRUE(renderer->drawnByCombined()) << wheel->name << " is drawn with the bike's model";
+    }
     EXPECT_EQ(TrafficLaneManagerRuntime::Instance->trafficMonitoredTransforms.size(), 1u);
     EXPECT_TRUE(engine::PreferenceStore::Get().HasKey("DriveDistance")) << "stored when the bike is built";
 }

@@ -41,6 +41,7 @@ void CombinedMeshRenderer::OnEnable() {
 }
 
 void CombinedMeshRenderer::OnDisable() {
+    Renderer::OnDisable();
     Release();
 }
 

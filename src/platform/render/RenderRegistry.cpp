@@ -6,6 +6,10 @@ ComponentList<Renderer>& RenderRegistry::renderers() {
     static ComponentList<Renderer> list;
     return list;
 }
+ComponentList<Renderer>& RenderRegistry::enabledRenderers() {
+    static ComponentList<Renderer> list;
+    return list;
+}
 ComponentList<Camera>& RenderRegistry::cameras() {
     static ComponentList<Camera> list;
     return list;

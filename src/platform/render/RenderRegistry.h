@@ -1,6 +1,7 @@
 // The live rendering components, listed by kind so a frame walks only what it draws. Components add
 // themselves when enabled (renderers stay listed until destroyed, so a renderer that is switched off
-// while seen still reports that it became invisible).
+// while seen still reports that it became invisible; the culler walks the enabled ones only, so a
+// city's hidden props cost nothing a frame).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ class ParticleSystem;
 class RenderRegistry {
 public:
     static ComponentList<Renderer>& renderers();
+    // The renderers between their OnEnable and OnDisable: enabled, on active objects.
+    static ComponentList<Renderer>& enabledRenderers();
     static ComponentList<Camera>& cameras();
     static ComponentList<Light>& lights();
     static ComponentList<LensFlare>& flares();

@@ -15,6 +15,7 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     if (static_ && listPosition_ >= 0) RenderRegistry::StaticSetChanged();
     RenderRegistry::renderers().Remove(listPosition_);
+    RenderRegistry::enabledRenderers().Remove(enabledPosition_);
     RenderRegistry::visibleRenderers().Remove(visiblePosition_);
 }
 
@@ -23,11 +24,16 @@ void Renderer::OnEnable() {
         RenderRegistry::renderers().Add(this, listPosition_);
         if (static_) RenderRegistry::StaticSetChanged();
     }
+    RenderRegistry::enabledRenderers().Add(this, enabledPosition_);
     // A combined model above it takes it in.
     if (combined_ || CombinedMeshRenderer::liveCount() == 0) return;
     for (const Transform* at = &transform(); at; at = at->parent()) {
         if (auto* model = at->gameObject().GetComponent<CombinedMeshRenderer>()) model->RenderersChanged();
     }
+}
+
+void Renderer::OnDisable() {
+    RenderRegistry::enabledRenderers().Remove(enabledPosition_);
 }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {

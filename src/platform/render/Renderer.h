@@ -76,6 +76,7 @@ public:
 
 protected:
     void OnEnable() override;
+    void OnDisable() override;
     // The world box round `local` moved by `m`.
     static Bounds Transformed(const Matrix4x4& m, const Bounds& local);
 
@@ -96,6 +97,7 @@ private:
     Bounds cachedBounds_{};   // world bounds at the last cull (static: when the grid was built)
     uint64_t seenStamp_ = 0;  // the cull that last found it in a camera
     int listPosition_ = -1;
+    int enabledPosition_ = -1;
     int visiblePosition_ = -1;
 };
 

@@ -66,10 +66,10 @@ void VisibilityCuller::BeginFrame() {
     ++stamp_;
     seenThisFrame_.clear();
     if (gridGeneration_ != RenderRegistry::staticGeneration()) RebuildGrid();
-    // The boxes of what may move, once for every view of the frame.
-    for (Renderer* renderer : RenderRegistry::renderers()) {
-        if (!renderer->inStaticGrid_ && renderer->isActiveAndEnabled())
-            renderer->cachedBounds_ = renderer->bounds();
+    // The boxes of what may move, once for every view of the frame; switched-off renderers (the
+    // city's hidden props) are not walked at all.
+    for (Renderer* renderer : RenderRegistry::enabledRenderers()) {
+        if (!renderer->inStaticGrid_) renderer->cachedBounds_ = renderer->bounds();
     }
 }
 
@@ -115,7 +115,7 @@ void VisibilityCuller::Cull(const Frustum& frustum, Found&& found) {
             if (Inside(*members_[i], frustum)) found(*members_[i]);
         }
     }
-    for (Renderer* renderer : RenderRegistry::renderers()) {
+    for (Renderer* renderer : RenderRegistry::enabledRenderers()) {
         if (!renderer->inStaticGrid_ && Inside(*renderer, frustum)) found(*renderer);
     }
 }

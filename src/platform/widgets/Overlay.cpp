@@ -188,10 +188,11 @@ Sprite& Overlay::AddButton(Transform& parent, const std::string& text, Rect pixe
     Sprite& button = AddSprite(parent, "Btn_Good_s", pixels, Color::white, depth);
     button.touchable = true;
     button.gameObject().AddComponent<PointerListener>()->onClick = std::move(onPress);
-    AddLabel(button.transform(), text, {pixels.x, pixels.y, pixels.width, pixels.height}, FontPixels(16),
-             Color::white, depth + 1)
-        .transform()
-        .SetLocalPosition(Vector3::zero);
+    // Centred on the button both ways: the label's pivot places its text block vertically.
+    Label& caption = AddLabel(button.transform(), text, {pixels.x, pixels.y, pixels.width, pixels.height},
+                              FontPixels(16), Color::white, depth + 1);
+    caption.SetPivot(Widget::Pivot::Center);
+    caption.transform().SetLocalPosition({std::round(pixels.width / 2), -std::round(pixels.height / 2), 0});
     return button;
 }
 
