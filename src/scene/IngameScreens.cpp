@@ -320,7 +320,9 @@ void BuildPauseScreen(SceneBuild& build) {
     quit.caption->SetFontSize(ui::fonts::Small);
     screen.Highlight(quit);
     // The slot's main advert, beside the card.
-    screen.HighlightAdvert(MakeAdvertTile(build, screen.root(), "Advert", 0, 200, -525, -10));
+    IAS_Handler& advert = MakeAdvertTile(build, screen.root(), "Advert", 0, 200, -525, -10);
+    screen.HighlightAdvert(advert);
+    build.pauseAdvertTile = &advert.gameObject();
     EndScreen(build, screen);
 }
 
@@ -347,6 +349,16 @@ void BuildBackscreen(SceneBuild& build) {
                                            static_cast<float>((offset - 2) * step), -4, false);
         if (offset == 1) view.shownWithAdvert.push_back(heading);
         screen.HighlightAdvert(view);
+    }
+    // The pause screen stays under the quit screen; its advert tile, beside the dialog, would show.
+    if (build.pauseAdvertTile) {
+        const engine::Handle<engine::GameObject> tile = build.pauseAdvertTile;
+        screen.data.linkedEvents.push_back([tile] {
+            if (tile) tile->SetActive(false);
+        });
+        screen.data.linkedHideEvents.push_back([tile] {
+            if (tile) tile->SetActive(true);
+        });
     }
     EndScreen(build, screen);
 }

@@ -71,6 +71,8 @@ struct SceneBuild {
     // link opening.
     IASFrameLoader* promotionFrames = nullptr;
     IASLinkOpener* promotionLinks = nullptr;
+    // The pause screen's advert tile, hidden while the quit screen is open over the pause screen.
+    engine::GameObject* pauseAdvertTile = nullptr;
 
     // ---- the interface
     engine::WidgetRoot* uiRoot = nullptr;

@@ -58,6 +58,8 @@ void BuildLoadingScreen(SceneBuild& build) {
     // A city entered for the first time is built behind this screen: its progress.
     ui::Bar progress = ui::MakeBar("Progress", &root, 420, 10, ui::colors::Gold, 2);
     Pin(*progress.track, root, 0.5f, 0.5f, 0, -180, 420, 10);
+    // The bars' usual track is made for panels; on the bare backdrop it would not show.
+    progress.track->SetColor(ui::colors::Slate);
     if (build.mapLoading) build.mapLoading->progressBar = progress.fill;
     auto* pulse = loading->gameObject().AddComponent<engine::TweenAlpha>();
     pulse->from = 1;

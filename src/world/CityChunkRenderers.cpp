@@ -52,9 +52,8 @@ void CityChunkRenderers::Append(Group& group, size_t slot, const CityMeshBatch& 
     for (const uint32_t index : batch.renderTriangles()) triangles.push_back(base + index);
 }
 
-int CityChunkRenderers::Place(engine::Transform& parent) const {
-    int placed = 0;
-    for (const auto& [key, group] : groups_) {
+void CityChunkRenderers::MakeMeshes() {
+    for (auto& [key, group] : groups_) {
         const auto [layer, castsShadows] = key;
         auto mesh = std::make_shared<engine::Mesh>("City " + engine::Layers::LayerToName(layer) +
                                                    (castsShadows ? " (casting shadows)" : ""));
@@ -65,13 +64,25 @@ int CityChunkRenderers::Place(engine::Transform& parent) const {
         mesh->SetSubMeshCount(static_cast<int>(group.materials.size()));
         for (size_t slot = 0; slot < group.triangles.size(); ++slot)
             mesh->SetTriangles(group.triangles[slot], static_cast<int>(slot));
+        group.mesh = std::move(mesh);
+        group.vertices = {};
+        group.normals = {};
+        group.uvs = {};
+        group.colors = {};
+        group.triangles = {};
+    }
+}
 
-        engine::GameObject* object = engine::GameObject::Create(mesh->name, &parent);
-        object->SetLayer(layer);
+int CityChunkRenderers::Place(engine::Transform& parent) const {
+    int placed = 0;
+    for (const auto& [key, group] : groups_) {
+        if (!group.mesh) continue;
+        engine::GameObject* object = engine::GameObject::Create(group.mesh->name, &parent);
+        object->SetLayer(key.first);
         auto* renderer = object->AddComponent<engine::ChunkedMeshRenderer>();
-        renderer->SetMesh(mesh);
+        renderer->SetMesh(group.mesh);
         renderer->SetSharedMaterials(group.materials);
-        renderer->castShadows = castsShadows;
+        renderer->castShadows = key.second;
         std::vector<engine::ChunkedMeshRenderer::Range> ranges;
         for (const Chunk& chunk : group.chunks) {
             ranges = chunk.ranges;

@@ -35,7 +35,11 @@ public:
     // A chunk's surfaces (batches without a render part are skipped), shown at each of `copies`
     // (offsets from its own place; the first is zero).
     void AddChunk(std::span<const Surface> surfaces, std::span<const engine::Vector3> copies);
-    // Makes one renderer per group, each on an object of its own under `parent`; returns how many.
+    // Turns each group into its mesh (and lets go of the group's own copy of the vertices): the
+    // heavy half of placing, done with the rest of the geometry on any thread, after the last AddChunk.
+    void MakeMeshes();
+    // Makes one renderer per group, each on an object of its own under `parent`, after MakeMeshes;
+    // returns how many.
     int Place(engine::Transform& parent) const;
 
 private:
@@ -52,6 +56,7 @@ private:
         std::vector<engine::Vector2> uvs;
         std::vector<engine::Color32> colors;
         std::vector<Chunk> chunks;
+        std::shared_ptr<engine::Mesh> mesh;  // made of the above by MakeMeshes
     };
     static size_t MaterialSlot(Group& group, const std::shared_ptr<engine::Material>& material);
     // The batch's render part, moved by `offset` from its own place.

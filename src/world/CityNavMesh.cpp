@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/WorkDelivery.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavMeshBuilder.h"
 
@@ -49,13 +51,18 @@ void CityNavMesh::OnEnable() {
                        : engine::NavMeshBuilder::BuildCached(recipe.geometry, recipe.settings,
                                                              recipe.cachePath, 1);
         });
+        pendingSince_ = engine::Time::frameCount();
         recipe_.reset();
     }
     AddToWorld();
 }
 
 void CityNavMesh::Update() {
-    if (!pending_.valid() || pending_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    if (!pending_.valid()) return;
+    // The frame the mesh joins in decides what the traffic finds on the roads, so a run that must
+    // replay takes it in a fixed frame, whatever the speed of the machine.
+    const bool ready = pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (!engine::WorkDelivery::DueNow(pendingSince_, ready)) return;
     data = pending_.get();
     if (!data) engine::Log::Error("{}: the road navigation mesh could not be built.", gameObject().name);
     AddToWorld();

@@ -4,7 +4,8 @@
 //
 // The mesh may instead be made when its map is first shown, on a worker thread (read from its cache
 // file, or built and written there): the launch does not wait for it, and until it is ready the
-// map's queries find no mesh, so they fail as they do off the roads.
+// map's queries find no mesh, so they fail as they do off the roads. It joins when WorkDelivery says
+// so: in a run that must replay, a fixed number of frames after the map was shown.
 #pragma once
 
 #include <cstdint>
@@ -48,5 +49,6 @@ private:
 
     std::optional<Recipe> recipe_;  // until the build starts
     std::future<std::shared_ptr<engine::NavMeshData>> pending_;
-    int instanceId_ = 0;  // the mesh's id in the navigation world while the map is shown, else 0
+    int64_t pendingSince_ = 0;  // the frame the build started in
+    int instanceId_ = 0;        // the mesh's id in the navigation world while the map is shown, else 0
 };

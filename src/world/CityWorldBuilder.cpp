@@ -178,6 +178,7 @@ void CityWorldBuilder::MakeGeometry() {
             chunkRenderers_->AddChunk(merged, copies);
             merged.clear();
         }
+        chunkRenderers_->MakeMeshes();
     });
     step([&] {
         std::array<CityMap::Vec3, 4> offsets;

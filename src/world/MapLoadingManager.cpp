@@ -85,6 +85,7 @@ bool MapLoadingManager::TakeShownForEntry(int mapId) {
 }
 
 void MapLoadingManager::BeginShowing(CityBuild& build) {
+    build.showNext = false;
     Showing& showing = build.showing;
     showing = {};
     if (engine::Transform* city = build.built.city.get()) {
@@ -127,6 +128,7 @@ void MapLoadingManager::BuildNow(int mapId) {
     if (build->state == State::Waiting) BeginLoading(mapId);
     if (build->state == State::Making) TakeGeometry(*build);
     if (build->state == State::Placing) PlaceSome(*build, std::numeric_limits<int>::max());
+    if (build->showNext) BeginShowing(*build);
     if (build->showing.running) ShowSome(*build, std::numeric_limits<int>::max());
 }
 
@@ -144,7 +146,10 @@ float MapLoadingManager::Progress(int mapId) const {
 void MapLoadingManager::Update() {
     for (auto& build : cities_) {
         if (build->state == State::Making && GeometryDue(*build)) TakeGeometry(*build);
-        if (build->state == State::Placing) PlaceSome(*build, placeStepsPerFrame);
+        if (build->state == State::Placing)
+            PlaceSome(*build, placeStepsPerFrame);
+        else if (build->showNext)
+            BeginShowing(*build);
         if (build->showing.running) ShowSome(*build, 1);
     }
     if (loadingMapId_ >= 0 && nextWarmUp_ < warmUps.size()) warmUps[nextWarmUp_++]();
@@ -175,9 +180,8 @@ void MapLoadingManager::PlaceSome(CityBuild& build, int steps) {
     if (build.record.onBuilt) build.record.onBuilt(build.built);
     build.state = State::Built;
     build.builder.reset();
-    // Built for the level enter under way: shown behind its loading screen at once.
-    if (build.record.mapId == loadingMapId_ && !build.record.root->gameObject().activeSelf())
-        BeginShowing(build);
+    // Built for the level enter under way: shown behind its loading screen from the next frame.
+    build.showNext = build.record.mapId == loadingMapId_ && !build.record.root->gameObject().activeSelf();
 }
 
 void MapLoadingManager::ShowProgress(const CityBuild& build) {

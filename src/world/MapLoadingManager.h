@@ -105,6 +105,9 @@ private:
         int64_t startFrame = 0;
         CityWorldBuilder::Result built;
         Showing showing;
+        // Built for the level enter under way: shown from the next frame (hiding its parts costs a
+        // few milliseconds, too many for the frame that finished placing it).
+        bool showNext = false;
     };
 
     CityBuild* Find(int mapId);

@@ -1,6 +1,6 @@
 // The slot machinery's timings and its hardened edges: reload after a close, the interstitial without
-// its wait screen, floors shared by slots of different lengths, and a late failure of the first
-// frame's consent update.
+// its wait screen, floors shared by slots of different lengths, a late load failure while a reward
+// advert shows, and a late failure of the first frame's consent update.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -18,6 +18,7 @@ namespace {
 
 using testing_support::Ads;
 using Format = engine::AdNetwork::Format;
+using engine::LocalAdNetwork;
 
 TEST_F(Ads, AClosedInterstitialReloadsAtOnceAndAClosedRewardFiveSecondsLater) {
     BootToGarage();
@@ -40,6 +41,31 @@ TEST_F(Ads, AClosedInterstitialReloadsAtOnceAndAClosedRewardFiveSecondsLater) {
     Run(4.8f);
     EXPECT_EQ(UnitsAsked(Format::Rewarded).size(), rewardLoads) << "no reward load before five seconds";
     EXPECT_TRUE(RunUntil([&] { return UnitsAsked(Format::Rewarded).size() > rewardLoads; }, 0.4f));
+}
+
+TEST_F(Ads, ARewardSlotIgnoresALoadFailureThatArrivesWhileItsAdvertIsShowing) {
+    BootToGarage();
+    ASSERT_TRUE(AdsReady());
+    ASSERT_TRUE(RunUntil([] { return AdMob_Manager::instance->rewardIsReady[0]; }, 1));
+    Manager().DestroyRewardAd(0);
+    // The next reward load fills, and the network reports a failure for it a second later.
+    LocalAdNetwork::LoadScript late{LocalAdNetwork::LoadScript::Outcome::Fill, 2, {2, "stale request"}};
+    late.lateFailureFrames = 60;
+    Network().ScriptLoad("local/reward/high", late);
+    int failures = 0;
+    const int listener = AdMob_Manager::OnRewardAdFailedToLoad.Add([&](const auto&) { ++failures; });
+    Manager().LoadRewardAd(false, 0);
+    ASSERT_TRUE(RunUntil([] { return AdMob_Manager::instance->rewardIsReady[0]; }, 1));
+    Manager().ShowRewardAd(0);
+    ASSERT_TRUE(RunUntil([] { return LocalAdNetwork::Get().showingAd() != 0; }, 0.5f));
+    const size_t rewardLoads = UnitsAsked(Format::Rewarded).size();
+    Run(1.5f);
+    AdMob_Manager::OnRewardAdFailedToLoad.Remove(listener);
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(Manager().rewardIsVisible[0]) << "the slot keeps the advert it shows";
+    EXPECT_EQ(UnitsAsked(Format::Rewarded).size(), rewardLoads) << "no retry is started";
+    Network().PressClose();
+    EXPECT_TRUE(RunUntil([] { return !AdMob_Manager::instance->rewardIsVisible[0]; }, 1));
 }
 
 TEST_F(Ads, WithoutTheWaitScreenTheLevelEntersInterstitialShowsAtOnceAndOnce) {

@@ -14,10 +14,36 @@
 
 namespace testing_support {
 
+// Removes the directories handed out during a test once it has passed: every run leaves a data
+// directory of a few megabytes (the navigation caches), which a repeated suite would pile up.
+class PassedTestCleaner : public ::testing::EmptyTestEventListener {
+public:
+    static void Remove(const std::filesystem::path& directory) {
+        static PassedTestCleaner* const cleaner = [] {
+            auto* listener = new PassedTestCleaner;  // owned by the listener list
+            ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+            return listener;
+        }();
+        cleaner->directories_.push_back(directory);
+    }
+
+private:
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        if (test.result()->Passed()) {
+            std::error_code ignored;
+            for (const auto& directory : directories_) std::filesystem::remove_all(directory, ignored);
+        }
+        directories_.clear();
+    }
+
+    std::vector<std::filesystem::path> directories_;
+};
+
 class DrivoraRun {
 public:
-    // A directory for this test's files, emptied first; the process id keeps two checkouts' suites
-    // running at once out of each other's way.
+    // A directory for this test's files, emptied first and removed when the test has passed (a failed
+    // test's files stay to be looked at); the process id keeps two checkouts' suites running at once
+    // out of each other's way.
     static std::filesystem::path TestDirectory() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         auto directory =
@@ -25,6 +51,7 @@ public:
             (std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(::getpid()));
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
+        PassedTestCleaner::Remove(directory);
         return directory;
     }
 

@@ -27,6 +27,7 @@
 #include "platform/widgets/Label.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/WidgetRoot.h"
+#include "support/TempPath.h"
 
 namespace render_test {
 namespace {
@@ -171,7 +172,7 @@ TEST_P(GpuRenderTest, ScreenshotsAndReadPixelsHoldTheFrameBottomRowFirst) {
     host->Run({0.02, 0.02});
     EXPECT_TRUE(Near(Pixel(160, 160), {255, 0, 0, 255}));
 
-    const std::string path = ::testing::TempDir() + "drivora_screenshot.png";
+    const std::string path = testing_support::TempPath("drivora_screenshot.png").string();
     ASSERT_TRUE(host->SaveScreenshot(path));
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),

@@ -6,6 +6,7 @@
 
 #include "promo/IAS_Handler.h"
 #include "scene/MainSceneFixture.h"
+#include "ui/ScreenManager.h"
 #include "ui/ScreenOptionHighlightHandler.h"
 
 namespace {
@@ -37,6 +38,24 @@ TEST_F(AdvertViewScene, SquareViewsSitOnTheLoadingPauseAndQuitScreens) {
     EXPECT_EQ(loading->GetComponent<IAS_Handler>()->adOffset, 0);
     EXPECT_EQ(ReachableOffsets(Screen::Pause), std::vector<int>{0});
     EXPECT_EQ(ReachableOffsets(Screen::Backscreen), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(AdvertViewScene, ThePauseTileHidesWhileTheQuitScreenIsOpenOverThePause) {
+    BootToGarage();
+    ScreenManager::instance->SetScreen(Screen::Pause, true, true);
+    Frame();
+    engine::GameObject* tile = Find(Screen::Pause, "Advert");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->activeInHierarchy());
+
+    Tap(Screen::Pause, "Card/Quit");
+    ASSERT_TRUE(ScreenManager::instance->IsScreenActive(Screen::Backscreen));
+    EXPECT_TRUE(ScreenRoot(Screen::Pause).activeInHierarchy()) << "the pause screen stays underneath";
+    EXPECT_FALSE(tile->activeInHierarchy());
+
+    Tap(Screen::Backscreen, "Card/Resume");
+    EXPECT_EQ(ScreenManager::instance->activeScreen, Screen::Pause);
+    EXPECT_TRUE(tile->activeInHierarchy());
 }
 
 }  // namespace

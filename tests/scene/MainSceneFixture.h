@@ -16,10 +16,12 @@
 
 #include "platform/engine/Application.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Settings.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/WorkDelivery.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/ScriptedInputSource.h"
 #include "platform/storage/PreferenceStore.h"
@@ -38,6 +40,10 @@ protected:
     static constexpr float FrameTime = 1.0f / 60.0f;
     // The fixtures' save-data key (14 characters below code 256), as a configuration would give it.
     static constexpr const char* EncryptionKey = "Kq7#mZ2!pX9&vR";
+    // Every run is one that replays, as a seeded scripted run is: the same draws of chance and worker
+    // answers (the road navigation mesh) taken in fixed frames, however loaded the machine is.
+    static constexpr uint64_t Seed = 1;
+    static constexpr int WorkDeliveryFrames = 3;
 
     void SetUp() override {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -48,6 +54,8 @@ protected:
         std::filesystem::remove_all(dataDirectory_);
         std::filesystem::create_directories(dataDirectory_);
 
+        engine::Random::InitState(Seed);
+        engine::WorkDelivery::SetFixedFrames(WorkDeliveryFrames);
         engine::Application::ResetForTests();
         engine::Settings::ResetForTests();
         engine::Screen::ResetForTests();
@@ -74,6 +82,7 @@ protected:
         engine::PreferenceStore::Install(nullptr);
         engine::Log::SetCaptureSink(nullptr, nullptr);
         engine::Time::SetTimeScale(1);
+        engine::WorkDelivery::SetFixedFrames(0);
         engine::Application::ResetForTests();
         engine::Settings::ResetForTests();
         std::error_code ignored;

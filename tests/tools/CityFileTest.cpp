@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "CityFixture.h"
+#include "support/TempPath.h"
 #include "world/citymap/CityMapFile.h"
 
 using citytest::Cities;
@@ -158,7 +159,7 @@ TEST(CityFileTest, ReadingNamesTheFileItCouldNotOpen) {
 }
 
 TEST(CityFileTest, WriteThenReadRoundTripsThroughTheFileSystem) {
-    const std::string path = (std::filesystem::temp_directory_path() / "citygen_roundtrip.city").string();
+    const std::string path = testing_support::TempPath("citygen_roundtrip.city").string();
     std::string error;
     ASSERT_TRUE(CityMapFile::Write(path, Cities()[1], error)) << error;
     CityMap read;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "CityFixture.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::array<int, 3> PixelAt(const std::string& path, const CityMap& map, float x,
 
 TEST(OverviewImageTest, DrawsTheCityNorthUpWithWaterAndTheSpawnPoint) {
     const CityMap& map = citytest::Cities()[0];
-    const std::string path = (std::filesystem::temp_directory_path() / "citygen_overview_test.png").string();
+    const std::string path = testing_support::TempPath("citygen_overview_test.png").string();
     citygen::OverviewImage image(512);
     image.Draw(map);
     std::string error;

@@ -8,6 +8,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Settings.h"
+#include "support/TempPath.h"
 #include "traffic/LaneBezierHandler.h"
 #include "world/CityMapLoader.h"
 
@@ -47,7 +48,7 @@ TEST(CityTrafficLoaderTest, TheBakedCityBecomesLaneRecordsWithTheirCurves) {
 }
 
 TEST(CityTrafficLoaderTest, ADamagedCityFileIsReportedByName) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "drivora_city_loader_test";
+    const std::filesystem::path folder = testing_support::TempPath("drivora_city_loader_test");
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "map1.city", std::ios::binary) << "DRVCITY";
     engine::Settings::Override("city_dir", folder.string());

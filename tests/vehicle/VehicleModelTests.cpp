@@ -14,6 +14,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/widgets/SpriteAtlas.h"
 #include "support/LogCapture.h"
+#include "support/TempPath.h"
 #include "vehicle/BikeConfig.h"
 #include "vehicle/ModelMeshBuilder.h"
 #include "vehicle/RiderConfig.h"
@@ -133,7 +134,7 @@ TEST_F(VehicleModels, EveryWorkshopPreviewIsInTheInterfaceAtlas) {
 }
 
 TEST_F(VehicleModels, AMalformedBikeEndsTheListBeforeIt) {
-    const auto directory = std::filesystem::temp_directory_path() / "drivora_bad_bikes";
+    const auto directory = testing_support::TempPath("drivora_bad_bikes");
     std::filesystem::create_directories(directory);
     for (const char* file : {"riders.json", "customisation.json"})
         std::filesystem::copy_file(std::filesystem::path(DRIVORA_CONTENT_DIR) / file, directory / file,

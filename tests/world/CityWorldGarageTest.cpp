@@ -12,6 +12,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Light.h"
+#include "support/TempPath.h"
 #include "world/GarageBuilder.h"
 #include "world/WorldLayers.h"
 
@@ -62,7 +63,7 @@ TEST_F(CityWorldGarage, TheShowroomStandsOnTheOriginWithItsFloorAtMinusThree) {
 }
 
 TEST_F(CityWorldGarage, AMalformedCatalogueGivesTheBuiltInSet) {
-    const auto path = std::filesystem::temp_directory_path() / "drivora_garage_malformed.json";
+    const auto path = testing_support::TempPath("drivora_garage_malformed.json");
     std::ofstream(path) << R"({"garage": {"floor": 5}})";
     const GarageBuilder::Set set = GarageBuilder::Load(path.string());
     std::filesystem::remove(path);

@@ -7,6 +7,7 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
+#include "support/TempPath.h"
 #include "world/CityMapLoader.h"
 #include "world/CollectableManager.h"
 
@@ -45,8 +46,7 @@ TEST(CollectablePlacementTableTest, TheShippedTableLoadsWholeAndMatchesTheCities
 }
 
 TEST(CollectablePlacementTableTest, ABadRecordEndsTheTableBeforeIt) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "drivora_collectables_test.json";
+    const std::filesystem::path path = testing_support::TempPath("drivora_collectables_test.json");
     std::ofstream(path) << R"({"collectables": [
         {"id": 0, "type": 2, "mapId": 0, "position": [1, 2, 3], "euler": [0, 90, 0]},
         {"id": 1, "type": 3, "mapId": 0, "position": [1, 2, 3], "euler": [0, 0, 0]},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -144,6 +145,9 @@ void LocalAdNetwork::AnswerLoad(const std::string& adUnitId,
             error = script.error;
             break;
     }
+    if (!error && script.lateFailureFrames > 0)
+        answers_.Schedule(script.latencyFrames + script.lateFailureFrames,
+                          [answer, late = script.error] { answer(late); });
     answers_.Schedule(script.latencyFrames, [answer = std::move(answer), error] { answer(error); });
 }
 
@@ -152,7 +156,10 @@ void LocalAdNetwork::LoadFullScreen(Format format, const std::string& adUnitId, 
     requests_.push_back({format, adUnitId, request});
     const AdId id = nextId_++;
     ads_[id] = Advert{format, adUnitId, {}, {}, 0, false, false};
-    AnswerLoad(adUnitId, [this, id, answer = std::move(answer)](std::optional<AdError> error) {
+    auto answered = std::make_shared<bool>(false);
+    AnswerLoad(adUnitId, [this, id, answered, answer = std::move(answer)](std::optional<AdError> error) {
+        // A second answer (a scripted late failure) only reaches the game: the advert it filled stays.
+        if (std::exchange(*answered, true)) return answer(0, error);
         // The answer runs on a worker: the advert's record is only touched here, before the game sees it.
         auto found = ads_.find(id);
         if (error || found == ads_.end()) {

@@ -29,6 +29,9 @@ public:
         Outcome outcome = Outcome::Fill;
         int latencyFrames = 2;
         AdError error{0, ""};
+        // Above 0 with a fill: the same request is answered again this many frames after the fill,
+        // with `error`, as a network may report a stale request's failure late.
+        int lateFailureFrames = 0;
     };
     // How a rewarded advert ends: the reward before the close, 1 s or 3 s after it, a reward callback
     // without a reward, or a close before any reward.
