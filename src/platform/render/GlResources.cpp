@@ -1,6 +1,6 @@
 #include "platform/render/GlResources.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace engine {
 
@@ -161,8 +161,7 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     uint32_t first = 0;
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         const auto& triangles = mesh.GetTriangles(s);
-        std::memcpy(scratch_.data() + size_t(first) * sizeof(uint32_t), triangles.data(),
-                    triangles.size() * sizeof(uint32_t));
+        std::copy(triangles.begin(), triangles.end(), reinterpret_cast<uint32_t*>(scratch_.data()) + first);
         copy->range.subMeshes.emplace_back(first, static_cast<uint32_t>(triangles.size()));
         first += static_cast<uint32_t>(triangles.size());
     }
