@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdMob_Manager.h"
+#include "ads/DisplaySquareGoogleBannerSelfPos.h"
 #include "core/AccelerometerManager.h"
 #include "core/ControlSelectManager.h"
 #include "core/FuelManager.h"
@@ -350,6 +352,19 @@ void BuildBackscreen(SceneBuild& build) {
         if (offset == 1) view.shownWithAdvert.push_back(heading);
         screen.HighlightAdvert(view);
     }
+    // The pause screen's square advert (banner slot 1) sits where the dialog opens: it is hidden as
+    // under an overlay while the dialog shows, and comes back as it was when the dialog closes.
+    screen.data.linkedEvents.push_back([] {
+        if (AdMob_Manager* ads = AdMob_Manager::instance;
+            ads && ads->activeBannerRefId == DisplaySquareGoogleBannerSelfPos::kBannerSlot)
+            ads->HideBannerAd(DisplaySquareGoogleBannerSelfPos::kBannerSlot, true);
+    });
+    screen.data.linkedHideEvents.push_back([] {
+        if (AdMob_Manager* ads = AdMob_Manager::instance;
+            ads && ads->activeBannerRefId == DisplaySquareGoogleBannerSelfPos::kBannerSlot &&
+            ads->bannerOverlayDepth > 0)
+            ads->ShowBannerAd(DisplaySquareGoogleBannerSelfPos::kBannerSlot, false);
+    });
     // The pause screen stays under the quit screen; its advert tile, beside the dialog, would show.
     if (build.pauseAdvertTile) {
         const engine::Handle<engine::GameObject> tile = build.pauseAdvertTile;

@@ -151,7 +151,8 @@ TEST_F(Banners, AStripAskedForAnotherPositionThanTopOrBottomBecomesATopStrip) {
     strip->adPosition = AdMob_Manager::AdPosition::Center;
     object->SetActive(true);
     EXPECT_EQ(strip->adPosition, AdMob_Manager::AdPosition::Top);
-    EXPECT_TRUE(Logged("Invalid smart banner ad position for Fenra size match! Must be either top or bottom"));
+    EXPECT_TRUE(
+        Logged("Invalid smart banner ad position for Fenra size match! Must be either top or bottom"));
 }
 
 TEST_F(Banners, TheOutOfFuelScreenMovesTheSameBannerToTheBottomStripWithoutANewLoad) {
@@ -199,6 +200,18 @@ TEST_F(Banners, ThePauseScreenShowsTheLargestBannerThatFitsInSlotOneExactlyOverI
     ScreenManager::instance->SetScreen(Screen::Pause, true, true);
     ASSERT_TRUE(BannerShows(1));
     EXPECT_EQ(Manager().adMobBanner[1], view);
+}
+
+TEST_F(Banners, TheQuitDialogOverThePauseScreenHidesItsSquareAdvertUntilItCloses) {
+    PauseInCity();
+    ASSERT_TRUE(BannerShows(1));
+    const auto view = Manager().adMobBanner[1];
+    GameManager::Instance->SetBackscreenState(true);
+    Frame();
+    EXPECT_FALSE(Network().IsBannerShowing(view)) << "the advert would cover the dialog";
+    GameManager::Instance->SetBackscreenState(false);
+    ASSERT_TRUE(BannerShows(1));
+    EXPECT_EQ(Manager().adMobBanner[1], view) << "shown again, not reloaded";
 }
 
 TEST_F(Banners, ACutOutNarrowsTheAdvertAreaByItsInset) {
