@@ -1,4 +1,5 @@
-// The combined model on the null backend: one draw per look of material for its parts, a palette
+// The combined model on the null backend: one draw per kind of look for its parts (colours share it
+// through a table of looks), a palette
 // that follows the parts, the parts still culled and told about visibility, and the model combined
 // again when its parts change.
 #include "RenderFixture.h"
@@ -11,12 +12,14 @@ using engine::CombinedMeshRenderer;
 using engine::RenderFrame;
 using engine::Vector3;
 
-// A model of three boxes in a row in front of the camera: two of material A, one of material B.
+// A model of three boxes in a row in front of the camera: two of material A, one of material B,
+// whose scrolling texture keeps it out of A's draw.
 class CombinedRendererTest : public RenderFixture {
 protected:
     CombinedRendererTest() {
         MakeCamera(Vector3::zero);
         materialB->SetColor(engine::Color::blue);
+        materialB->textureScroll = {0.5f, 0};
         model = engine::GameObject::Create("Model");
         model->transform().SetPosition({0, 0, 10});
         for (int i = 0; i < 3; ++i) {
@@ -78,12 +81,46 @@ TEST_F(CombinedRendererTest, ItCombinesAgainWhenAPartChangesAndLetsThePartsGoWhe
     parts[1]->SetSharedMaterial(materialB->Instantiate());
     materialB->SetColor(engine::Color::green);
     Frame();
-    EXPECT_EQ(Opaque().size(), 3u);
+    ASSERT_EQ(Opaque().size(), 2u) << "the two looks of B share a draw";
+    for (const auto& batch : Opaque())
+        EXPECT_EQ(batch.lookCount, batch.material->textureScroll.x > 0 ? 2u : 1u)
+            << "B's two colours; A's copy looks as A does";
 
     combined->SetEnabled(false);
     Frame();
     EXPECT_EQ(Opaque().size(), 4u) << "four parts drawn on their own, each its own material";
     for (const auto& batch : Opaque()) EXPECT_EQ(batch.palette, nullptr);
+}
+
+TEST_F(CombinedRendererTest, ColoursMetallicAndSmoothnessComeFromATableMatteAndGlossyApart) {
+    materialB->textureScroll = {};  // B now differs from A in colour only
+    auto glossy = std::make_shared<engine::Material>();
+    glossy->SetColor(engine::Color::red);
+    glossy->metallic = 1.5f;  // the shader takes 0..1
+    glossy->smoothness = 0.25f;
+    auto shiny = glossy->Instantiate();
+    shiny->SetColor(engine::Color::green);
+    shiny->smoothness = 0.75f;
+    for (const auto& material : {glossy, shiny})
+        MakeBox({0, 1, 10}, 0, material)->transform().SetParent(&model->transform(), true);
+    combined->Combine();
+    Frame();
+    ASSERT_EQ(Opaque().size(), 2u) << "the matte A and B in one draw, the glossy pair in another";
+    for (const auto& batch : Opaque()) {
+        ASSERT_EQ(batch.lookCount, 2u);
+        const bool matte = batch.indexCount == 108u;
+        EXPECT_EQ(batch.indexCount, matte ? 108u : 72u);
+        for (uint32_t l = 0; l < batch.lookCount; ++l) {
+            const RenderFrame::Look& look = batch.looks[l];
+            EXPECT_EQ(look.surface[0], matte ? 0 : 1) << "metallic, clamped";
+            EXPECT_EQ(look.surface[1], matte ? 0 : (look.color[0] == 1 ? 0.25f : 0.75f));
+        }
+    }
+    // Each vertex names its entry: the first of A (two boxes) and of the red glossy one.
+    const auto& looks = combined->drawnMesh()->looks();
+    const auto box = static_cast<std::ptrdiff_t>(unitBox->vertexCount());
+    EXPECT_EQ(std::count(looks.begin(), looks.end(), 0), 3 * box);
+    EXPECT_EQ(std::count(looks.begin(), looks.end(), 1), 2 * box);
 }
 
 TEST_F(CombinedRendererTest, PartsOnAnotherLayerOrCastingNoShadowDrawThemselves) {

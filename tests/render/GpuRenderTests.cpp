@@ -388,10 +388,14 @@ TEST_P(GpuRenderTest, ACombinedModelDrawsTheSamePixelsAsItsParts) {
     model->transform().SetRotation(engine::Quaternion::Euler(10, 25, 0));
     auto red = Paint(Material::Shader::Lit, Color(0.8f, 0.1f, 0.1f, 1));
     red->smoothness = 0.7f;
+    auto blue = Paint(Material::Shader::Lit, Color(0.1f, 0.2f, 0.9f, 1));
+    blue->metallic = 0.6f;
+    blue->smoothness = 0.4f;
     const auto grey = Paint(Material::Shader::Lit, Color(0.5f, 0.5f, 0.55f, 1));
     engine::Transform* parent = &model->transform();
     for (int i = 0; i < 4; ++i) {
-        engine::MeshRenderer* part = Box({0, 0, 0}, {2.0f - 0.4f * i, 0.6f, 1}, i % 2 ? grey : red);
+        engine::MeshRenderer* part =
+            Box({0, 0, 0}, {2.0f - 0.4f * i, 0.6f, 1}, i % 2 ? grey : (i == 2 ? blue : red));
         part->transform().SetParent(parent, false);
         part->transform().SetLocalPosition({0.3f * i, 0.7f, 0.1f * i});
         part->transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, 15.0f * i));
@@ -406,7 +410,8 @@ TEST_P(GpuRenderTest, ACombinedModelDrawsTheSamePixelsAsItsParts) {
     model->AddComponent<engine::CombinedMeshRenderer>();
     Draw();
     ASSERT_TRUE(host->renderer().ReadFrame(0, 0, Width, Height, combined));
-    EXPECT_EQ(host->renderer().lastFrameStats().drawCalls, 2) << "one per material";
+    EXPECT_EQ(host->renderer().lastFrameStats().drawCalls, 2)
+        << "the glossy red and blue in one, the matte grey";
     int different = 0;
     for (size_t i = 0; i < separate.size(); ++i) different += separate[i] == combined[i] ? 0 : 1;
     EXPECT_EQ(different, 0);

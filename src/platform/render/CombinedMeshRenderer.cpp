@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Mathf.h"
 #include "platform/engine/Time.h"
 
 namespace engine {
@@ -56,6 +57,7 @@ void CombinedMeshRenderer::Release() {
     parts_.clear();
     waiting_.clear();
     mesh_.reset();
+    looks_.clear();
     SetSharedMaterials({});
 }
 
@@ -96,31 +98,60 @@ void CombinedMeshRenderer::Combine() {
     }
     if (parts_.empty()) return;
 
-    // One sub-mesh per material, holding the triangles of every part's sub-meshes drawn with it.
+    // Looks in the order their materials drew in when each was a draw of its own (the order
+    // triangles at one depth are drawn in), gathered into sub-meshes of looks that draw alike.
+    std::vector<size_t> order(looks.size());
+    for (size_t l = 0; l < order.size(); ++l) order[l] = l;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return materials[a]->sortId() < materials[b]->sortId(); });
+    std::vector<std::vector<size_t>> groups;  // looks, by index
+    for (const size_t l : order) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const std::vector<size_t>& g) {
+            return g.size() < size_t(MaxLooks) && looks[g.front()].DrawsWith(looks[l]);
+        });
+        if (group == groups.end()) group = groups.insert(groups.end(), std::vector<size_t>{});
+        group->push_back(l);
+    }
+
+    // Each part's vertices are copied for every look they are drawn in, tagged with part and look.
     std::vector<Vector3> vertices, normals;
     std::vector<Vector2> uvs;
     std::vector<Color32> colors;
-    std::vector<uint8_t> partOf;
-    std::vector<std::vector<uint32_t>> triangles(materials.size());
-    for (size_t p = 0; p < parts_.size(); ++p) {
-        const Mesh& mesh = *parts_[p].mesh;
-        const uint32_t base = static_cast<uint32_t>(vertices.size());
-        const size_t count = size_t(mesh.vertexCount());
-        vertices.insert(vertices.end(), mesh.vertices().begin(), mesh.vertices().end());
-        // Missing streams take the values the backend gives a mesh without them.
-        for (size_t i = 0; i < count; ++i) {
-            normals.push_back(i < mesh.normals().size() ? mesh.normals()[i] : Vector3::up);
-            uvs.push_back(i < mesh.uv().size() ? mesh.uv()[i] : Vector2::zero);
-            colors.push_back(i < mesh.colors().size() ? mesh.colors()[i] : Color32{255, 255, 255, 255});
-        }
-        partOf.insert(partOf.end(), count, static_cast<uint8_t>(p));
-        const int subMeshes = std::min(mesh.subMeshCount(), static_cast<int>(parts_[p].materials.size()));
-        for (int s = 0; s < subMeshes; ++s) {
-            if (!parts_[p].materials[size_t(s)]) continue;
-            const auto at = std::find(looks.begin(), looks.end(), parts_[p].looks[size_t(s)]);
-            if (at == looks.end()) continue;
-            std::vector<uint32_t>& into = triangles[size_t(at - looks.begin())];
-            for (const uint32_t index : mesh.GetTriangles(s)) into.push_back(base + index);
+    std::vector<uint8_t> partOf, lookOf;
+    std::vector<std::vector<uint32_t>> triangles(groups.size());
+    std::vector<std::shared_ptr<Material>> drawn;
+    std::vector<uint32_t> copyOf;
+    constexpr uint32_t None = ~0u;
+    looks_.assign(groups.size(), {});
+    for (size_t g = 0; g < groups.size(); ++g) {
+        drawn.push_back(materials[groups[g].front()]);
+        for (size_t slot = 0; slot < groups[g].size(); ++slot) {
+            const Look& look = looks[groups[g][slot]];
+            looks_[g].push_back(look.Entry());
+            for (size_t p = 0; p < parts_.size(); ++p) {
+                const Mesh& mesh = *parts_[p].mesh;
+                copyOf.assign(size_t(mesh.vertexCount()), None);
+                const int subMeshes =
+                    std::min(mesh.subMeshCount(), static_cast<int>(parts_[p].materials.size()));
+                for (int s = 0; s < subMeshes; ++s) {
+                    if (!parts_[p].materials[size_t(s)] || !(parts_[p].looks[size_t(s)] == look)) continue;
+                    for (const uint32_t index : mesh.GetTriangles(s)) {
+                        if (copyOf[index] == None) {
+                            copyOf[index] = static_cast<uint32_t>(vertices.size());
+                            // Missing streams take the values the backend gives a mesh without them.
+                            vertices.push_back(mesh.vertices()[index]);
+                            normals.push_back(index < mesh.normals().size() ? mesh.normals()[index]
+                                                                            : Vector3::up);
+                            uvs.push_back(index < mesh.uv().size() ? mesh.uv()[index] : Vector2::zero);
+                            colors.push_back(index < mesh.colors().size() ? mesh.colors()[index]
+                                                                          : Color32{255, 255, 255, 255});
+                            partOf.push_back(static_cast<uint8_t>(p));
+                            lookOf.push_back(static_cast<uint8_t>(slot));
+                        }
+                        triangles[g].push_back(copyOf[index]);
+                    }
+                }
+            }
         }
     }
     mesh_ = std::make_shared<Mesh>(gameObject().name + " (combined)");
@@ -129,9 +160,10 @@ void CombinedMeshRenderer::Combine() {
     mesh_->SetUVs(uvs);
     mesh_->SetColors(colors);
     mesh_->SetParts(partOf);
-    mesh_->SetSubMeshCount(static_cast<int>(materials.size()));
+    mesh_->SetLooks(lookOf);
+    mesh_->SetSubMeshCount(static_cast<int>(groups.size()));
     for (size_t s = 0; s < triangles.size(); ++s) mesh_->SetTriangles(triangles[s], static_cast<int>(s));
-    SetSharedMaterials(std::move(materials));
+    SetSharedMaterials(std::move(drawn));
     paletteFrame_ = -1;
 }
 
@@ -139,6 +171,23 @@ CombinedMeshRenderer::Look CombinedMeshRenderer::Look::Of(const Material& materi
     return {material.shader,     material.renderQueue,           material.metallic,
             material.smoothness, material.textureAlphaMasksTint, material.textureScroll,
             material.color(),    material.emissionColor(),       material.mainTexture().get()};
+}
+
+bool CombinedMeshRenderer::Look::DrawsWith(const Look& other) const {
+    const auto matte = [](const Look& look) { return look.metallic <= 0 && look.smoothness <= 0; };
+    return shader == other.shader && renderQueue == other.renderQueue && tintMask == other.tintMask &&
+           textureScroll == other.textureScroll && texture == other.texture && matte(*this) == matte(other);
+}
+
+RenderFrame::Look CombinedMeshRenderer::Look::Entry() const {
+    return {{color.r, color.g, color.b, color.a},
+            {emission.r, emission.g, emission.b, 0},
+            {Mathf::Clamp01(metallic), Mathf::Clamp01(smoothness), 0, 0}};
+}
+
+std::span<const RenderFrame::Look> CombinedMeshRenderer::LooksOf(int subMesh) const {
+    if (subMesh < 0 || size_t(subMesh) >= looks_.size()) return {};
+    return looks_[size_t(subMesh)];
 }
 
 bool CombinedMeshRenderer::PartsChanged() const {

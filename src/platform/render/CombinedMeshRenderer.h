@@ -1,8 +1,10 @@
-// Draws the mesh renderers under its object (its parts) as one mesh with a sub-mesh per material:
-// the parts' meshes merged once, each vertex tagged with its part, and each part placed every frame
-// by its own object's matrix (a palette of matrices in the vertex shader). Materials that look the
-// same (the copies each part gets when the model is recoloured) count as one. A bike of five moving
-// parts in ten materials is then ten draws rather than thirty, and one into the shadow map. The
+// Draws the mesh renderers under its object (its parts) as one mesh: the parts' meshes merged once,
+// each vertex tagged with its part and its look, each part placed every frame by its own object's
+// matrix (a palette of matrices in the vertex shader). A look is what a material draws like;
+// materials that differ only in colour, emission, metallic and smoothness share a sub-mesh and a
+// draw, each vertex taking those from the sub-mesh's table of looks (up to MaxLooks a sub-mesh). A
+// bike of five moving parts in ten untextured opaque colours is then one or two draws (matte and
+// glossy shade apart) rather than thirty, and one into the shadow map. The
 // parts are still culled on their own and hear about their visibility as ever; only their drawing
 // moves here.
 //
@@ -24,12 +26,14 @@
 #include "platform/engine/Matrix4x4.h"
 #include "platform/engine/Object.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderFrame.h"
 
 namespace engine {
 
 class CombinedMeshRenderer : public Renderer {
 public:
     static constexpr int MaxParts = 32;
+    static constexpr int MaxLooks = 16;
 
     CombinedMeshRenderer();
     ~CombinedMeshRenderer() override;
@@ -49,6 +53,8 @@ public:
     // For the pass builder: each part's world matrix this frame, in part order (combining again
     // first when a part has changed).
     std::span<const Matrix4x4> Palette();
+    // The table of looks a sub-mesh's vertices are coloured from.
+    std::span<const RenderFrame::Look> LooksOf(int subMesh) const;
 
 protected:
     void OnEnable() override;
@@ -68,6 +74,9 @@ private:
         const Texture2D* texture;
         static Look Of(const Material& material);
         bool operator==(const Look&) const = default;
+        // Whether two looks can share a draw: all but the entries of the table agree.
+        bool DrawsWith(const Look& other) const;
+        RenderFrame::Look Entry() const;
     };
     struct Part {
         Handle<MeshRenderer> renderer;
@@ -83,7 +92,8 @@ private:
     std::shared_ptr<Mesh> mesh_;
     std::vector<Part> parts_;
     std::vector<Matrix4x4> palette_;
-    std::vector<Handle<MeshRenderer>> waiting_;  // left out while switched off: they join when on
+    std::vector<std::vector<RenderFrame::Look>> looks_;  // a table per sub-mesh
+    std::vector<Handle<MeshRenderer>> waiting_;          // left out while switched off: they join when on
     bool renderersChanged_ = false;
     static inline int live_ = 0;
     int64_t paletteFrame_ = -1;

@@ -26,7 +26,8 @@ GLint PixelsOf(float value) {
 }
 
 std::string PaletteDefine() {
-    return "#define PALETTE " + std::to_string(CombinedMeshRenderer::MaxParts) + "\n";
+    return "#define PALETTE " + std::to_string(CombinedMeshRenderer::MaxParts) + "\n#define LOOKS " +
+           std::to_string(CombinedMeshRenderer::MaxLooks) + "\n";
 }
 
 }  // namespace
@@ -314,7 +315,8 @@ void GlRenderBackend::FindUniforms(Surface& surface) {
                         p.Uniform("u_shadowMap"),
                         p.Uniform("u_shadowMatrix"),
                         p.Uniform("u_shadowParams"),
-                        p.Uniform("u_palette")};
+                        p.Uniform("u_palette"),
+                        p.Uniform("u_looks")};
 }
 
 int GlRenderBackend::MeshVariantOf(bool lit, int shadowLookups, bool fade, bool matte, bool palette) {
@@ -326,6 +328,12 @@ int GlRenderBackend::MeshVariantOf(bool lit, int shadowLookups, bool fade, bool 
 void GlRenderBackend::SetPalette(GLint location, const RenderFrame::DrawBatch& batch) {
     const GLsizei count = GLsizei(std::min<uint32_t>(batch.paletteSize, CombinedMeshRenderer::MaxParts));
     glUniformMatrix4fv(location, count, GL_FALSE, batch.palette[0].m);
+}
+
+void GlRenderBackend::SetLooks(GLint location, const RenderFrame::DrawBatch& batch) {
+    if (batch.lookCount == 0) return;
+    const GLsizei count = GLsizei(std::min<uint32_t>(batch.lookCount, CombinedMeshRenderer::MaxLooks));
+    glUniform4fv(location, 3 * count, batch.looks[0].color);
 }
 
 bool GlRenderBackend::BuildVariant(int variant, std::string* error) {
@@ -605,7 +613,10 @@ void GlRenderBackend::DrawBatches(const std::vector<RenderFrame::DrawBatch>& bat
         Surface& surface = *found;
         glUseProgram(surface.program.id());
         SetMaterial(surface, material);
-        if (batch.palette) SetPalette(surface.uniforms.palette, batch);
+        if (batch.palette) {
+            SetPalette(surface.uniforms.palette, batch);
+            SetLooks(surface.uniforms.looks, batch);
+        }
         glUniform2f(surface.uniforms.fade, batch.fadeStart, batch.fadeEnd);
         SetBlend(material.shader == Material::Shader::Additive);
         DrawInstanced(batch);

@@ -35,7 +35,7 @@ private:
         GLint viewProjection, texture, color, emission, metallic, smoothness, cameraPosition, sunDirection,
             sunColor, ambientSky, ambientGround, lightCount, lightPositionRange, lightColor, lightDirection,
             lightCone, fogMode, fogColor, fogParams, additive, time, textureScroll, tintMask, cameraForward,
-            fade, shadowMap, shadowMatrix, shadowParams, palette;
+            fade, shadowMap, shadowMatrix, shadowParams, palette, looks;
     };
     struct Surface {
         GlProgram program;
@@ -94,6 +94,7 @@ private:
     Surface* MeshSurface(const Material& material, bool fade, bool palette);
     // A combined model's draw sets the part matrices of the program it is drawn with.
     static void SetPalette(GLint location, const RenderFrame::DrawBatch& batch);
+    static void SetLooks(GLint location, const RenderFrame::DrawBatch& batch);
     static void FindUniforms(Surface& surface);
     std::array<std::unique_ptr<Surface>, MeshVariants> meshSurfaces_;
     Surface sprite_;

@@ -11,7 +11,7 @@ struct PackedVertex {
     float normal[3];
     float uv[2];
     uint8_t color[4];
-    uint8_t part[4];  // the part of a combined model; the rest is padding
+    uint8_t part[4];  // the part of a combined model and its look; the rest is padding
 };
 static_assert(sizeof(PackedVertex) == 40);
 
@@ -86,7 +86,7 @@ void SetUpVertexArray(const GlMesh& mesh, GLuint instanceBuffer, GLuint instance
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<void*>(offsetof(PackedVertex, color)));
     glEnableVertexAttribArray(9);
-    glVertexAttribPointer(9, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+    glVertexAttribPointer(9, 2, GL_UNSIGNED_BYTE, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(PackedVertex, part)));
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (GLuint column = 0; column < 4; ++column) {
@@ -136,6 +136,7 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
     const auto& uv = mesh.uv();
     const auto& colors = mesh.colors();
     const auto& parts = mesh.parts();
+    const auto& looks = mesh.looks();
     scratch_.resize(positions.size() * sizeof(PackedVertex));
     auto* out = reinterpret_cast<PackedVertex*>(scratch_.data());
     for (size_t i = 0; i < positions.size(); ++i) {
@@ -146,7 +147,7 @@ const GlResources::MeshRange& GlResources::Prepare(const Mesh& mesh) {
                   {n.x, n.y, n.z},
                   {t.x, t.y},
                   {c.r, c.g, c.b, c.a},
-                  {i < parts.size() ? parts[i] : uint8_t(0), 0, 0, 0}};
+                  {i < parts.size() ? parts[i] : uint8_t(0), i < looks.size() ? looks[i] : uint8_t(0), 0, 0}};
     }
     const GLenum usage = mesh.isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     // The index buffer binding belongs to the vertex array, so upload with it bound.

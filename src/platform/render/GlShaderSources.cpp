@@ -11,9 +11,14 @@ layout(location = 4) in mat4 a_model;
 layout(location = 8) in vec4 a_instanceColor;
 uniform mat4 u_viewProjection;
 #ifdef PALETTE
-// A combined model: each vertex is placed by the matrix of its part.
-layout(location = 9) in float a_part;
+// A combined model: each vertex is placed by the matrix of its part and coloured by its entry in
+// the draw's table of looks (colour; emission; metallic and smoothness).
+layout(location = 9) in vec2 a_part;  // part, look
 uniform mat4 u_palette[PALETTE];
+uniform vec4 u_looks[3 * LOOKS];
+flat out vec4 v_lookColor;
+flat out vec3 v_lookEmission;
+flat out vec2 v_lookSurface;
 #endif
 out vec3 v_world;
 out vec3 v_normal;
@@ -21,7 +26,11 @@ out vec2 v_uv;
 out vec4 v_color;
 void main() {
 #ifdef PALETTE
-    mat4 model = u_palette[int(a_part)];
+    mat4 model = u_palette[int(a_part.x)];
+    int look = 3 * int(a_part.y);
+    v_lookColor = u_looks[look];
+    v_lookEmission = u_looks[look + 1].rgb;
+    v_lookSurface = u_looks[look + 2].xy;
 #else
     mat4 model = a_model;
 #endif
@@ -63,15 +72,29 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
+#ifdef PALETTE
+flat in vec4 v_lookColor;
+flat in vec3 v_lookEmission;
+flat in vec2 v_lookSurface;
+#define m_color v_lookColor
+#define m_emission v_lookEmission
+#define m_metallic v_lookSurface.x
+#define m_smoothness v_lookSurface.y
+#else
 uniform vec4 u_color;
 uniform vec3 u_emission;
+uniform float u_metallic;
+uniform float u_smoothness;
+#define m_color u_color
+#define m_emission u_emission
+#define m_metallic u_metallic
+#define m_smoothness u_smoothness
+#endif
 uniform vec3 u_cameraPosition;
 uniform vec3 u_sunDirection;
 uniform vec3 u_sunColor;
 uniform vec3 u_ambientSky;
 uniform vec3 u_ambientGround;
-uniform float u_metallic;
-uniform float u_smoothness;
 uniform int u_lightCount;
 uniform vec4 u_lightPositionRange[8];
 uniform vec3 u_lightColor[8];
@@ -166,18 +189,18 @@ void main() {
     if (keep < Threshold(gl_FragCoord.xy)) discard;
 #endif
     vec4 texel = texture(u_texture, v_uv + u_textureScroll * u_time);
-    vec4 tint = u_color * v_color;
+    vec4 tint = m_color * v_color;
     // With the tint mask the texture's alpha says where the colours paint it (the rest stays as
     // the texture has it, and smooth); without, colours and texture multiply.
     float masked = float(u_tintMask);
     float paint = mix(1.0, texel.a, masked);
     vec4 base = vec4(texel.rgb * mix(vec3(1.0), tint.rgb, paint), tint.a * mix(texel.a, 1.0, masked));
-    float smoothness = u_smoothness * mix(1.0, 1.0 - texel.a, masked);
+    float smoothness = m_smoothness * mix(1.0, 1.0 - texel.a, masked);
 #ifdef LIT
     vec3 n = normalize(v_normal);
     vec3 v = normalize(u_cameraPosition - v_world);
-    vec3 f0 = mix(vec3(0.04), base.rgb, u_metallic);
-    float shininess = exp2(1.0 + 11.0 * u_smoothness);
+    vec3 f0 = mix(vec3(0.04), base.rgb, m_metallic);
+    float shininess = exp2(1.0 + 11.0 * m_smoothness);
     Shading shading = Shading(mix(u_ambientGround, u_ambientSky, n.y * 0.5 + 0.5), vec3(0.0));
     AddLight(shading, n, v, -u_sunDirection, u_sunColor * SunLight(n), f0, shininess, smoothness);
     // Bounded by the count itself: a loop to 8 with a break is unrolled and runs all 8 on a
@@ -198,9 +221,9 @@ void main() {
     vec3 surroundings = mix(u_ambientGround, u_ambientSky, smoothstep(-0.3, 0.3, r.y));
     shading.specular += surroundings * Fresnel(f0, dot(n, v)) * smoothness;
 #endif
-    vec3 rgb = base.rgb * (1.0 - u_metallic) * shading.diffuse + shading.specular + u_emission;
+    vec3 rgb = base.rgb * (1.0 - m_metallic) * shading.diffuse + shading.specular + m_emission;
 #else
-    vec3 rgb = base.rgb + u_emission;
+    vec3 rgb = base.rgb + m_emission;
 #endif
     float visibility = FogVisibility(distance(v_world, u_cameraPosition));
     rgb = u_additive != 0 ? rgb * visibility : mix(u_fogColor, rgb, visibility);

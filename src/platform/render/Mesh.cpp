@@ -30,6 +30,11 @@ void Mesh::SetParts(std::span<const uint8_t> parts) {
     Changed();
 }
 
+void Mesh::SetLooks(std::span<const uint8_t> looks) {
+    looks_.assign(looks.begin(), looks.end());
+    Changed();
+}
+
 void Mesh::SetSubMeshCount(int count) {
     subMeshes_.resize(count < 1 ? 1 : static_cast<size_t>(count));
     Changed();
@@ -96,6 +101,7 @@ void Mesh::Clear() {
     uv_.clear();
     colors_.clear();
     parts_.clear();
+    looks_.clear();
     for (auto& triangles : subMeshes_) triangles.clear();
     bounds_ = {};
     Changed();

@@ -35,12 +35,15 @@ public:
     const std::vector<Color32>& colors() const { return colors_; }
     // Which part of a combined model each vertex belongs to (see CombinedMeshRenderer); empty: 0.
     const std::vector<uint8_t>& parts() const { return parts_; }
+    // And which entry of its draw's table of looks colours it; empty: 0.
+    const std::vector<uint8_t>& looks() const { return looks_; }
     int vertexCount() const { return static_cast<int>(vertices_.size()); }
     void SetVertices(std::span<const Vector3> vertices);
     void SetNormals(std::span<const Vector3> normals);
     void SetUVs(std::span<const Vector2> uv);
     void SetColors(std::span<const Color32> colors);
     void SetParts(std::span<const uint8_t> parts);
+    void SetLooks(std::span<const uint8_t> looks);
 
     // ---- sub-meshes: triangle lists of indices into the vertex streams
     int subMeshCount() const { return static_cast<int>(subMeshes_.size()); }
@@ -77,6 +80,7 @@ private:
     std::vector<Vector2> uv_;
     std::vector<Color32> colors_;
     std::vector<uint8_t> parts_;
+    std::vector<uint8_t> looks_;
     std::vector<std::vector<uint32_t>> subMeshes_ = std::vector<std::vector<uint32_t>>(1);
     Bounds bounds_{};
     bool dynamic_ = false;

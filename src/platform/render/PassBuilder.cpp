@@ -126,7 +126,7 @@ void PassBuilder::AddItems(const Renderer& renderer, float distance, float fadeE
         const size_t indices = mesh->GetTriangles(subMesh).size();
         if (!material || indices == 0) continue;
         Add({material, mesh, subMesh, matrix, color, fadeEnd, nullptr, 0, static_cast<uint32_t>(indices),
-             palette},
+             palette, combined ? combined->LooksOf(subMesh) : std::span<const RenderFrame::Look>{}},
             distance, depthBand);
     }
 }
@@ -221,10 +221,11 @@ void PassBuilder::Batch(std::vector<SortEntry>& order, std::vector<Matrix4x4>& i
                 continue;
             }
         }
-        out.push_back({item.mesh, item.subMesh, item.material, instance, 1, item.fadeEnd * FadeFrom,
-                       item.fadeEnd, item.indices, item.firstIndex, item.indexCount,
-                       item.palette.empty() ? nullptr : item.palette.data(),
-                       static_cast<uint32_t>(item.palette.size())});
+        out.push_back(
+            {item.mesh, item.subMesh, item.material, instance, 1, item.fadeEnd * FadeFrom, item.fadeEnd,
+             item.indices, item.firstIndex, item.indexCount,
+             item.palette.empty() ? nullptr : item.palette.data(), static_cast<uint32_t>(item.palette.size()),
+             item.looks.empty() ? nullptr : item.looks.data(), static_cast<uint32_t>(item.looks.size())});
     }
 }
 

@@ -50,7 +50,8 @@ private:
         float fadeEnd;             // the layer's cull distance when it is nearer than the far plane, else 0
         const IndexList* indices;  // set for a chunked renderer's draw
         uint32_t firstIndex, indexCount;
-        std::span<const Matrix4x4> palette;  // set for a combined model's draw
+        std::span<const Matrix4x4> palette;             // set for a combined model's draw
+        std::span<const RenderFrame::Look> looks = {};  // and its sub-mesh's table of looks
     };
     struct Sprite {
         float distance;

@@ -41,6 +41,12 @@ struct RenderFrame {
         int localCount = 0;
     };
     // Consecutive instances of one mesh, sub-mesh and material.
+    // One entry of a combined model's table of looks, laid out as the shader reads it.
+    struct Look {
+        float color[4];
+        float emission[4];  // rgb
+        float surface[4];   // metallic, smoothness (each 0..1)
+    };
     struct DrawBatch {
         const Mesh* mesh;
         int subMesh;  // AllSubMeshes: every index of the mesh (a depth pass, where materials do not matter)
@@ -58,6 +64,10 @@ struct RenderFrame {
         // instance matrix is then not used).
         const Matrix4x4* palette = nullptr;
         uint32_t paletteSize = 0;
+        // And the table its vertices take their colour, emission, metallic and smoothness from
+        // (the material's own are then not used).
+        const Look* looks = nullptr;
+        uint32_t lookCount = 0;
     };
     static constexpr int AllSubMeshes = -1;
     struct SpriteVertex {
