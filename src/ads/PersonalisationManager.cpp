@@ -90,17 +90,14 @@ void PersonalisationManager::Start() {
                 }
                 return;
             }
-            // The answer may come after the manager is gone (its scene unloaded).
-            Consent().LoadConsentForm(
-                [self = engine::Handle<PersonalisationManager>(this)](std::optional<FormError> loadError) {
-                    RunOnMainThread([self, loadError] {
-                        if (!self) return;
-                        self->isConsentPreloaded = !loadError;
-                        if (loadError)
-                            engine::Log::Error("Consent form error: {} - {}", loadError->code,
-                                               loadError->message);
-                    });
+            Consent().LoadConsentForm([this](std::optional<FormError> loadError) {
+                RunOnMainThread([this, loadError] {
+                    isConsentPreloaded = !loadError;
+                    if (loadError)
+                        engine::Log::Error("Consent form error: {} - {}", loadError->code,
+                                           loadError->message);
                 });
+            });
         },
         true, false);
 }
